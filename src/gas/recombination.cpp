@@ -1,0 +1,94 @@
+#include "app/failure.hpp"
+#include "app/run.hpp"
+#include "gas/gas.hpp"
+#include "runfiles/run_files.hpp"
+
+namespace halmor {
+
+void cgas(Run& run, int igas) {
+    if (igas == 1) gas_title(run);
+    component_basis(run);
+    run.rec.autre.npgas = 0;
+    rdsto(run);
+    if (run.gas.ngas == 0) {
+        write(run.io, run.rec.outpu.iuscr, "(/,/,5X,A,A,/,/)", "WARNING:  gas data file is empty or ",
+              "unassigned !");
+        if (igas == 1) throw Stop{};
+        // No gas to enter: the run files of the water analysis, then the end
+        // of the run (there is nothing left for the gas dialogue to do).
+        files(run);
+        throw Stop{};
+    }
+    gasent(run);
+    rptgas(run);
+    gasmix(run, igas);
+    rptmix(run, igas);
+}
+
+void gasmix(Run& run, int igas) {
+    SpeciesTables& s = run.rec.spec;
+    GasTables& g = run.rec.gases;
+    GasState& st = run.gas;
+    const int nspec = run.rec.autre.nspec;
+
+    // Water to moles, and the H2O gas of the basis from kilograms to moles.
+    const double wm = 1000.0 * s.xmol[2] / s.gfw[2];
+    s.xmol[2] = wm;
+    g.gmol[1] = 1000.0 * g.gmol[1] / s.gfw[2];
+
+    // Each gas expanded into the slots its stoichiometry names.
+    for (int i = 1; i <= st.ngas; ++i)
+        for (int m = 1; m <= st.nsto[i]; ++m) {
+            const int k = g.gidx[i][m];
+            st.dmol[k] = st.dmol[k] + g.gmol[i] * g.gcoef[i][m];
+        }
+
+    st.fmult = 1.0;
+    if (igas != 1) {
+        do {
+            write(run.io, run.rec.outpu.iuscr,
+                  "(/,/,/,5X,'Do you want: (1) add the gas analysis',/,5X,"
+                  "'             (2) subtract the gas analysis (from aq.species)',/)");
+            read_list(run.io, run.rec.input.iukey, st.iadd);
+        } while (st.iadd != 1 && st.iadd != 2);
+
+        int n = 0;
+        if (st.iadd == 1) {
+            // The water is the liquid part of the discharge.
+            st.fmult = (s.wtkg * st.wfgas) / ((1.0 - st.wfgas) * g.gwtkg);
+        } else if (nspec >= 1) {
+            // The water is the whole discharge, of which wfgas is gas.
+            st.fmult = (s.wtkg * st.wfgas) / g.gwtkg;
+        }
+        for (int k = 1; k <= nspec; ++k) {
+            if (s.xmol[k] == 0.0 && st.dmol[k] == 0.0) continue;
+            st.dmol[k] = st.fmult * st.dmol[k];
+            g.rmol[k] = st.iadd == 1 ? s.xmol[k] + st.dmol[k] : s.xmol[k] - st.dmol[k];
+            ++n;
+            g.rlist[n] = k;
+        }
+        run.rec.autre.npgas = n;
+
+        s.xmol[2] = wm * s.gfw[2] * 0.001;  // water back to kilograms
+
+        const double kw = s.gfw[2] * g.rmol[2] * 0.001;  // kg of water, rmol(2) still in moles
+        double sum = 0.0;
+        for (int k = 1; k <= nspec; ++k) {
+            s.amt[k] = g.rmol[k] * s.gfw[k];  // grams
+            g.rmlt[k] = g.rmol[k] * (1.0 / kw);
+            sum += s.amt[k];
+        }
+        s.wtkgg = sum * 0.001;
+        st.wtpwg = s.wtkgg / kw;
+        g.rmlt[2] = 1.0;
+        g.rmol[2] = kw;
+        for (int k = 1; k <= nspec; ++k) s.amt[k] = (1000000.0 * s.amt[k]) * (1.0 / sum);
+    }
+
+    // Gases with an amount but no stoichiometry are left out of the amounts.
+    st.nexcl = 0;
+    for (int i = 1; i <= st.ngas; ++i)
+        if (g.gpct[i] != 0.0 && st.nsto[i] == 0) st.gexcl[++st.nexcl] = g.gname[i];
+}
+
+}  // namespace halmor

@@ -1,0 +1,44 @@
+#include "app/run.hpp"
+#include "runfiles/run_files.hpp"
+
+namespace halmor {
+
+void write_mixing_file(Run& run, Variant v) {
+    Records& r = run.rec;
+    const FileParams& p = run.par;
+    const bool gas = v == Variant::Gas;
+    const int u = gas ? r.outpu.iupluvg : r.outpu.iupluv;
+    run.io.open_unknown(u, gas ? "PLUVRUN.GAS" : "PLUVRUN.DAT", std::source_location::current());
+
+    write(run.io, u, "(10A8)", r.autre.title.range(1, 10));
+    write(run.io, u, "(10A8)", r.autre.title.range(11, 20));
+    write(run.io, u,
+          "(/,'<  erpc  ><   pH   >< pfluid ><  temp  ><  tempc >','<  volbox-1  ><rhofresh>< rhoroc >')");
+    // rhoroc is not held: it is always 0.0.
+    write(run.io, u, "(1X,E9.3,4(1X,G9.4),1X,G13.8,2(1X,G9.4))", p.plvpar[1], gas ? 0.0 : p.plvpar[2],
+          p.plvpar[3], p.plvpar[4], p.plvpar[5], p.plvpar[6], p.plvpar[7], 0.0);
+    write(run.io, u, "(/,'< step increm >< step limit  >< total mixer >')");
+    write(run.io, u, "(3(1X,G14.4))", p.plvpar.range(8, 10));
+    write(run.io, u, "(/,'<  enth  >< senth  >< denth  >< totwat >< solmin >','<   rm   ><  aqgrm >< suprnt >')");
+    write(run.io, u, "(8(1X,G9.3))", p.plvpar.range(11, 18));
+    write(run.io, u,
+          "(/,'l/v:0  chg    i    i    n    i  lim         i   it ','   i    i   in incr  min         a  min')");
+    write(run.io, u, "('hiP:1  bal frac punc loop step  sol looc enth  ref ','deal psat crem    P solv neut watr  chg')");
+    write(run.io, u, "(18I5)", p.plvint.range(1, 18));
+    write(run.io, u,
+          "(/,' saq> <   name   ><   total moles   >','< species molality><       gamma     ><   mixer moles   >')");
+
+    const int n = gas ? r.autre.npgas : r.autre.npres;
+    for (int j = 1; j <= n; ++j) {
+        const int k = gas ? r.gases.rlist[j] : r.spec.ilist[j];
+        const double total = gas ? r.gases.rmol[k] : r.spec.xmol[k];
+        write(run.io, u, "(I5,1X,A12,2E19.12,2G19.12)", k, r.spec.spname[k], total, p.mtrys[k], 1.0, 0.0);
+    }
+    write(run.io, u, "(/,'<     minerals     >  < min trial moles>')");
+    write(run.io, u, "(/,'<    reactants     >  <     wt. pct.   ><  ppm? >')");
+    write(run.io, u, "(/,'< mins to suppress >')");
+    write(run.io, u, "(/,'< don''t fractionate>')");
+    write(run.io, u, "(/,'<  T-P curve data  >')");
+}
+
+}  // namespace halmor
