@@ -33,6 +33,20 @@ std::string_view short_path(std::string_view p) {
     return at == std::string_view::npos ? p : p.substr(at + 1);
 }
 
+// "void halmor::catalogue(halmor::Run&)" -> "catalogue": the routine's own name.
+std::string_view routine(std::string_view f) {
+    std::size_t paren = f.find('(');
+    if (paren == std::string_view::npos) return f;
+    std::string_view head = f.substr(0, paren);
+    std::size_t colon = head.rfind("::");
+    std::size_t space = head.rfind(' ');
+    std::size_t from = 0;
+    if (colon != std::string_view::npos) from = colon + 2;
+    else if (space != std::string_view::npos) from = space + 1;
+    std::string_view name = head.substr(from);
+    return name.empty() ? f : name;
+}
+
 // Keeps a diagnostic on one line whatever the detail holds.
 void append_clean(std::string& out, std::string_view s) {
     for (char c : s) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
@@ -50,10 +64,10 @@ std::string Failure::diagnostic() const {
     s += " on unit " + std::to_string(unit_) + ", ";
     append_clean(s, file_);
     s += ", at ";
-    append_clean(s, where_.function_name());
-    s += " [";
+    append_clean(s, routine(where_.function_name()));
+    s += " (";
     append_clean(s, short_path(where_.file_name()));
-    s += ":" + std::to_string(where_.line()) + "]";
+    s += ":" + std::to_string(where_.line()) + ")";
     return s;
 }
 

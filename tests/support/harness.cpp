@@ -1,0 +1,81 @@
+#include "support/harness.hpp"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/driver.hpp"
+
+namespace halmor::test {
+
+namespace fs = std::filesystem;
+
+Scratch::Scratch() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    for (;;) {
+        dir_ = fs::temp_directory_path() /
+               ("halmor-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+        if (fs::create_directory(dir_)) break;
+    }
+}
+
+Scratch::~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void Scratch::put(std::string_view name, std::string_view content) const {
+    std::ofstream f(dir_ / std::string(name), std::ios::binary | std::ios::trunc);
+    f.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!f) throw std::runtime_error("cannot write " + std::string(name));
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + p.string());
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string Scratch::get(std::string_view name) const { return read_file(dir_ / std::string(name)); }
+
+bool Scratch::exists(std::string_view name) const { return fs::exists(dir_ / std::string(name)); }
+
+RunResult run_in(const Scratch& dir, std::string_view answers) {
+    std::istringstream in{std::string(answers)};
+    std::ostringstream out;
+    std::ostringstream err;
+    RunResult r;
+    r.status = run_halmor(in, out, err, dir.path());
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::string crlf(std::initializer_list<std::string_view> lines) {
+    std::string s;
+    for (std::string_view l : lines) {
+        s.append(l);
+        s.append("\r\n");
+    }
+    return s;
+}
+
+std::string lf(std::initializer_list<std::string_view> lines) {
+    std::string s;
+    for (std::string_view l : lines) {
+        s.append(l);
+        s.push_back('\n');
+    }
+    return s;
+}
+
+std::string test_file(std::string_view relative) {
+    return read_file(fs::path(HALMOR_TEST_DIR) / std::string(relative));
+}
+
+}  // namespace halmor::test
