@@ -10,15 +10,27 @@
 namespace halmor::io {
 namespace {
 
-// Room for any double in fixed form with up to ~100 decimals.
-using Buffer = std::array<char, 512>;
+// The decimal characters std::to_chars gives for a value: in a buffer on the
+// stack, or on the heap for the rare form longer than it (hundreds of digits).
+class Chars {
+public:
+    std::string_view format(double a, std::chars_format fmt, int precision) {
+        auto r = std::to_chars(small_.data(), small_.data() + small_.size(), a, fmt, precision);
+        if (r.ec == std::errc{}) return {small_.data(), static_cast<std::size_t>(r.ptr - small_.data())};
+        // At most 309 integer digits, a point, the requested digits and an exponent.
+        big_.resize(static_cast<std::size_t>(precision) + 330);
+        r = std::to_chars(big_.data(), big_.data() + big_.size(), a, fmt, precision);
+        return {big_.data(), static_cast<std::size_t>(r.ptr - big_.data())};
+    }
+
+private:
+    std::array<char, 512> small_;
+    std::string big_;
+};
 
 void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
 
-void right(std::string& out, std::string_view body, int w) {
-    out.append(static_cast<std::size_t>(w) - body.size(), ' ');
-    out.append(body);
-}
+void blanks(std::string& out, int n) { out.append(static_cast<std::size_t>(n), ' '); }
 
 // Inf and NaN: the text, a minus sign first when the sign bit is set,
 // at the left of the field and followed by blanks.
@@ -30,114 +42,96 @@ bool put_special(std::string& out, double v, int w) {
         stars(out, w);
     } else {
         out.append(t);
-        out.append(static_cast<std::size_t>(w) - t.size(), ' ');
+        blanks(out, w - static_cast<int>(t.size()));
     }
     return true;
 }
 
-// The digits of |v| rounded to d decimals, as "III.DDD" (no point when d = 0).
-std::string_view fixed_digits(Buffer& buf, double a, int d) {
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::fixed, d);
-    return std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
-}
-
-// |v| (non-zero, finite) rounded to n significant digits: the digits and the
-// exponent e such that |v| ~ 0.d1d2...dn x 10^e.
+// |v| (non-zero, finite) rounded to n significant digits: the digits as
+// to_chars gives them ("d.ddd", or "d" for one digit) and the exponent e
+// such that |v| ~ 0.d1d2...dn x 10^e.
 struct Significant {
-    std::array<char, 40> digits{};
-    int count = 0;
+    std::string_view mantissa;
     int exponent = 0;
 };
 
-Significant significant(double a, int n) {
-    Buffer buf;
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific,
-                           n - 1);
-    std::string_view s(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
-    Significant out;
+Significant significant(Chars& chars, double a, int n) {
+    std::string_view s = chars.format(a, std::chars_format::scientific, n - 1);
     std::size_t e = s.find('e');
-    for (std::size_t i = 0; i < e; ++i)
-        if (s[i] != '.' && out.count < static_cast<int>(out.digits.size())) out.digits[static_cast<std::size_t>(out.count++)] = s[i];
     int x = 0;
     std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), x);
-    out.exponent = x + 1;
-    return out;
+    return {s.substr(0, e), x + 1};
 }
 
-// Fixed form of a finite value in w columns with d decimals, without the
-// infinity handling. A value that rounds to zero keeps the sign of a
-// negative value; a negative zero is written without a sign.
-void fixed_body(std::string& out, double v, int w, int d) {
-    Buffer buf;
-    bool neg = v < 0.0;
-    std::string_view s = fixed_digits(buf, std::fabs(v), d);
-    // s is "I...I.D...D"; a zero integer part is written only if there is room.
-    bool zero_int = s.size() >= 1 && s[0] == '0' && (s.size() == 1 || s[1] == '.');
-    std::size_t len = s.size() + (neg ? 1 : 0) + (d == 0 ? 1 : 0);
+// Fixed form of a finite value in w columns with d decimals, or nothing and
+// false when it does not fit. A value that rounds to zero keeps the sign of
+// a negative value; a negative zero is written without a sign.
+bool fixed_body(std::string& out, double v, int w, int d) {
+    Chars chars;
+    const bool neg = v < 0.0;
+    // "I...I.D...D", or "I...I" when d is 0 (the point is added below).
+    std::string_view s = chars.format(std::fabs(v), std::chars_format::fixed, d);
+    // A zero integer part is written only if there is room for it.
+    const bool zero_int = s[0] == '0' && (s.size() == 1 || s[1] == '.');
+    int len = static_cast<int>(s.size()) + (neg ? 1 : 0) + (d == 0 ? 1 : 0);
     bool drop_zero = false;
-    if (static_cast<int>(len) > w) {
-        if (zero_int && d > 0 && static_cast<int>(len) - 1 <= w) {
-            drop_zero = true;
-            --len;
-        } else {
-            stars(out, w);
-            return;
-        }
+    if (len > w) {
+        if (!(zero_int && d > 0 && len - 1 <= w)) return false;
+        drop_zero = true;
+        --len;
     }
-    out.append(static_cast<std::size_t>(w) - len, ' ');
+    blanks(out, w - len);
     if (neg) out.push_back('-');
     out.append(drop_zero ? s.substr(1) : s);
     if (d == 0) out.push_back('.');
+    return true;
 }
 
+// Exponent form of a finite value: 0, a point, the d digits, then E with the
+// sign and two digits, or the sign and three digits without the letter.
 void exponent_body(std::string& out, double v, int w, int d) {
-    bool neg = v < 0.0;
-    std::array<char, 48> body{};
-    std::size_t n = 0;
+    const bool neg = v < 0.0;  // false for a negative zero
+    Chars chars;
+    std::string_view mantissa;  // empty for zero
     int exp = 0;
-    if (neg) body[n++] = '-';
-    std::size_t zero_at = n;
-    body[n++] = '0';
-    body[n++] = '.';
-    if (v == 0.0) {
-        neg = false;
-        n = 0;
-        zero_at = 0;
-        body[n++] = '0';
-        body[n++] = '.';
-        for (int i = 0; i < d; ++i) body[n++] = '0';
-    } else {
-        Significant sig = significant(std::fabs(v), d);
-        for (int i = 0; i < sig.count; ++i) body[n++] = sig.digits[static_cast<std::size_t>(i)];
+    if (v != 0.0) {
+        Significant sig = significant(chars, std::fabs(v), d);
+        mantissa = sig.mantissa;
         exp = sig.exponent;
     }
-    int ax = std::abs(exp);
-    if (ax > 999) {
-        stars(out, w);
-        return;
+    // Sign, "0.", d digits and four characters of exponent; every double's
+    // exponent has at most three digits.
+    int len = (neg ? 1 : 0) + 2 + d + 4;
+    bool lead_zero = true;
+    if (len > w) {
+        if (len - 1 > w) {
+            stars(out, w);
+            return;
+        }
+        lead_zero = false;  // the leading 0 dropped for lack of room
+        --len;
     }
+    blanks(out, w - len);
+    if (neg) out.push_back('-');
+    if (lead_zero) out.push_back('0');
+    out.push_back('.');
+    if (mantissa.empty()) {
+        out.append(static_cast<std::size_t>(d), '0');
+    } else {
+        out.push_back(mantissa[0]);
+        if (mantissa.size() > 2) out.append(mantissa.substr(2));
+    }
+    const int ax = std::abs(exp);
+    const char sign = exp < 0 ? '-' : '+';
     if (ax <= 99) {
-        body[n++] = 'E';
-        body[n++] = exp < 0 ? '-' : '+';
-        body[n++] = static_cast<char>('0' + ax / 10);
-        body[n++] = static_cast<char>('0' + ax % 10);
+        out.push_back('E');
+        out.push_back(sign);
     } else {
-        body[n++] = exp < 0 ? '-' : '+';
-        body[n++] = static_cast<char>('0' + ax / 100);
-        body[n++] = static_cast<char>('0' + (ax / 10) % 10);
-        body[n++] = static_cast<char>('0' + ax % 10);
+        out.push_back(sign);
+        out.push_back(static_cast<char>('0' + ax / 100));
     }
-    std::string_view all(body.data(), n);
-    if (static_cast<int>(n) <= w) {
-        right(out, all, w);
-    } else if (static_cast<int>(n) - 1 <= w) {
-        // Drop the leading 0 for lack of room.
-        std::string shorter(all.substr(0, zero_at));
-        shorter.append(all.substr(zero_at + 1));
-        right(out, shorter, w);
-    } else {
-        stars(out, w);
-    }
+    out.push_back(static_cast<char>('0' + (ax / 10) % 10));
+    out.push_back(static_cast<char>('0' + ax % 10));
 }
 
 }  // namespace
@@ -146,15 +140,17 @@ void put_int(std::string& out, long long v, int w) {
     std::array<char, 24> buf{};
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     std::string_view s(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
-    if (static_cast<int>(s.size()) > w)
+    if (static_cast<int>(s.size()) > w) {
         stars(out, w);
-    else
-        right(out, s, w);
+    } else {
+        blanks(out, w - static_cast<int>(s.size()));
+        out.append(s);
+    }
 }
 
 void put_fixed(std::string& out, double v, int w, int d) {
     if (put_special(out, v, w)) return;
-    fixed_body(out, v, w, d);
+    if (!fixed_body(out, v, w, d)) stars(out, w);
 }
 
 void put_exponent(std::string& out, double v, int w, int d) {
@@ -164,28 +160,21 @@ void put_exponent(std::string& out, double v, int w, int d) {
 
 void put_general(std::string& out, double v, int w, int d) {
     if (put_special(out, v, w)) return;
-    int k;  // digits before the point after rounding to d significant digits
-    if (v == 0.0) {
-        k = 1;  // zero: F(w-4).(d-1)
-    } else {
-        k = significant(std::fabs(v), d).exponent;
+    int k = 1;  // digits before the point after rounding; zero is F(w-4).(d-1)
+    if (v != 0.0) {
+        Chars chars;
+        k = significant(chars, std::fabs(v), d).exponent;
         if (k < 0 || k > d) {
             exponent_body(out, v, w, d);
             return;
         }
     }
-    if (w < 4) {
+    // Fixed form with d significant digits in w-4 columns, then 4 blanks.
+    if (w < 4 || !fixed_body(out, v, w - 4, d - k)) {
         stars(out, w);
         return;
     }
-    std::size_t before = out.size();
-    fixed_body(out, v, w - 4, d - k);
-    if (out.size() - before == static_cast<std::size_t>(w - 4) && out[before] == '*') {
-        out.resize(before);
-        stars(out, w);
-        return;
-    }
-    out.append(4, ' ');
+    blanks(out, 4);
 }
 
 std::string format_int(long long v, int w) {

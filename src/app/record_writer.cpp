@@ -1,22 +1,28 @@
 // Items written through a layout into the lines of one record set.
+#include <algorithm>
+
 #include "app/number_forms.hpp"
 #include "app/record.hpp"
 
 namespace halmor::io {
-
-
 namespace {
 
 class LineWriter {
 public:
-    explicit LineWriter(std::vector<std::string>& lines) : lines_(lines) {
-        lines_.clear();
-        lines_.emplace_back();
-    }
+    // The strings already in lines are reused, so that a statement written
+    // again and again does not allocate its lines anew each time.
+    explicit LineWriter(std::vector<std::string>& lines) : lines_(lines) { new_line(); }
+    ~LineWriter() { lines_.resize(used_); }
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
 
-    std::string& line() { return lines_.back(); }
+    std::string& line() { return lines_[used_ - 1]; }
     void new_line() {
-        lines_.emplace_back();
+        if (used_ < lines_.size())
+            lines_[used_].clear();
+        else
+            lines_.emplace_back();
+        ++used_;
         pos_ = 0;
     }
     void move_right(int n) { pos_ += static_cast<std::size_t>(n); }
@@ -52,6 +58,7 @@ public:
 
 private:
     std::vector<std::string>& lines_;
+    std::size_t used_ = 0;  // lines of this record set so far
     std::size_t pos_ = 0;
     std::string scratch_;
 };
@@ -114,7 +121,10 @@ void write_record_set(const Layout& layout, std::span<const Item> items,
     for (;;) {
         if (i == n) {
             if (next == items.size()) break;
-            if (!layout.has_value) throw LayoutError("items given to a layout without value edits");
+            // A restart without a value edit would never take an item.
+            if (std::none_of(layout.edits.begin() + static_cast<std::ptrdiff_t>(layout.reversion),
+                             layout.edits.end(), [](const Edit& x) { return x.is_value(); }))
+                throw LayoutError("items outlast a layout whose restart holds no value edit");
             // The items outlast the layout: a new line, and the layout again
             // from its last top-level group.
             w.new_line();
