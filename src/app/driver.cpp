@@ -1,7 +1,9 @@
 #include "app/driver.hpp"
 
 #include <cfenv>
+#include <exception>
 #include <ostream>
+#include <string>
 
 #include "app/failure.hpp"
 #include "app/run.hpp"
@@ -17,11 +19,10 @@ namespace {
 
 void dialogue(Run& run) {
     Records& r = run.rec;
-    const auto here = std::source_location::current();
     run.io.connect_console(r.input.iukey, r.outpu.iuscr);
-    run.io.open_old(r.input.iusto, "GAS.STO", here);
-    run.io.open_old(r.input.iudbf, "KESTOBAN.QVN", here);
-    run.io.open_unknown(r.outpu.iurep, "HALOUT.DAT", here);
+    run.io.open_old(r.input.iusto, "GAS.STO", std::source_location::current());
+    run.io.open_old(r.input.iudbf, "KESTOBAN.QVN", std::source_location::current());
+    run.io.open_unknown(r.outpu.iurep, "HALOUT.DAT", std::source_location::current());
     write(run.io, r.outpu.iuscr, "(/,30X,A,/,/)", "Program HALMOR ");
 
     catalogue(run);
@@ -51,12 +52,24 @@ int run_halmor(std::istream& in, std::ostream& out, std::ostream& err, const std
     Run run(in, out, dir);
     int status = 0;
     try {
-        dialogue(run);
-    } catch (const Stop&) {
-        status = 0;
+        try {
+            dialogue(run);
+        } catch (const Stop&) {
+            // a plain stop: the files keep what was written
+        }
+        run.io.flush_files(std::source_location::current());
     } catch (const Failure& f) {
         run.io.close_all();
         err << f.diagnostic() << '\n';
+        status = 2;
+    } catch (const std::exception& e) {
+        // A fault of the program itself: the files still keep what was
+        // written, and the run ends with one diagnostic line all the same.
+        run.io.close_all();
+        std::string what = e.what();
+        for (char& c : what)
+            if (c == '\n' || c == '\r') c = ' ';
+        err << "halmor: internal fault: " << what << '\n';
         status = 2;
     }
     run.io.close_all();

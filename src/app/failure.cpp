@@ -61,13 +61,17 @@ std::string Failure::diagnostic() const {
         append_clean(s, detail_);
         s += ")";
     }
-    s += " on unit " + std::to_string(unit_) + ", ";
+    s += " on unit ";
+    s += std::to_string(unit_);
+    s += ", ";
     append_clean(s, file_);
     s += ", at ";
     append_clean(s, routine(where_.function_name()));
     s += " (";
     append_clean(s, short_path(where_.file_name()));
-    s += ":" + std::to_string(where_.line()) + ")";
+    s += ':';
+    s += std::to_string(where_.line());
+    s += ')';
     return s;
 }
 

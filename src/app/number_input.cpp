@@ -46,6 +46,7 @@ RealParse parse_real(std::string_view s, int implied, double& out) {
     long long scale = 0;  // power of ten to apply to the digit string
     bool point = false;
     bool any = false;
+    bool dropped = false;  // a non-zero digit beyond the kept ones
     for (; i < s.size(); ++i) {
         char c = s[i];
         if (is_digit(c)) {
@@ -54,8 +55,11 @@ RealParse parse_real(std::string_view s, int implied, double& out) {
                 if (digits.size() < 800) {
                     digits.push_back(c);
                     if (point) --scale;
-                } else if (!point) {
-                    ++scale;  // digits beyond what from_chars needs only scale
+                } else {
+                    // Digits beyond the kept ones only scale, and only
+                    // whether any of them is non-zero matters for rounding.
+                    if (!point) ++scale;
+                    if (c != '0') dropped = true;
                 }
             } else if (point) {
                 --scale;
@@ -85,6 +89,12 @@ RealParse parse_real(std::string_view s, int implied, double& out) {
         if (eneg) exp = -exp;
     }
     if (!point) scale -= implied;
+    if (dropped) {
+        // One more digit stands for all the dropped ones: the value lies
+        // strictly between the kept digits and the next step of the last one.
+        digits.push_back('1');
+        --scale;
+    }
     if (digits.empty()) {
         out = neg ? -0.0 : 0.0;
         return RealParse::Ok;

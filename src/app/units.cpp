@@ -128,7 +128,7 @@ void Io::backspace(int number, std::source_location) {
 }
 
 const Layout& Io::layout(std::string_view text) {
-    auto it = layouts_.find(std::string(text));
+    auto it = layouts_.find(text);
     if (it != layouts_.end()) return it->second;
     return layouts_.emplace(std::string(text), parse_layout(text)).first->second;
 }
@@ -200,6 +200,14 @@ void Io::read_list(int number, std::span<const Target> targets, std::source_loca
         fail(e.kind, u, number, e.detail, where);
     }
     if (r == ReadResult::End) fail(FailureKind::EndOfInput, u, number, "", where);
+}
+
+void Io::flush_files(std::source_location where) {
+    for (auto& [number, u] : units_) {
+        if (u->kind != Unit::Kind::FileOut || !u->file.is_open()) continue;
+        u->file.flush();
+        if (!u->file) fail(FailureKind::WriteFailed, *u, number, "", where);
+    }
 }
 
 void Io::close_all() {

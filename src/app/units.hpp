@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // One free-form read.
     void read_list(int unit, std::span<const Target> targets, std::source_location where);
 
+    // Hands every written file's records to the system; a file that cannot
+    // take them ends the run with a failed write, as a write statement would.
+    void flush_files(std::source_location where);
+
     // Closes every file with the records written so far.
     void close_all();
 
@@ -63,7 +68,12 @@ private:
     std::ostream& out_;
     std::filesystem::path dir_;
     std::map<int, std::unique_ptr<Unit>> units_;
-    std::unordered_map<std::string, Layout> layouts_;
+    // Parsed layouts by their text; looked up by string_view without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Layout, TextHash, std::equal_to<>> layouts_;
     std::vector<std::string> lines_;  // scratch for one write statement
 };
 
