@@ -17,8 +17,11 @@ public:
         expect(')');
         skip_blanks();
         if (pos_ != s_.size()) fail("text after the closing parenthesis");
-        for (const Edit& e : out.edits)
-            if (e.is_value()) out.has_value = true;
+        for (std::size_t i = 0; i < out.edits.size(); ++i) {
+            if (!out.edits[i].is_value()) continue;
+            out.has_value = true;
+            if (i >= out.reversion) out.restart_has_value = true;
+        }
         return out;
     }
 

@@ -36,6 +36,7 @@ struct Layout {
     std::vector<Edit> edits;     // in order, repeats unrolled
     std::size_t reversion = 0;   // edit where a restart begins: the last top-level group, or 0
     bool has_value = false;      // at least one value edit
+    bool restart_has_value = false;  // a value edit at or after the restart point
 };
 
 // A layout that cannot be parsed is a fault of the program, not of its input.

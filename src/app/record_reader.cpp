@@ -64,8 +64,7 @@ ReadResult read_record_set(const Layout& layout, std::span<const Target> targets
         if (i == n) {
             if (next == targets.size()) break;
             // A restart without a value edit would never fill a variable.
-            if (std::none_of(layout.edits.begin() + static_cast<std::ptrdiff_t>(layout.reversion),
-                             layout.edits.end(), [](const Edit& x) { return x.is_value(); }))
+            if (!layout.restart_has_value)
                 throw LayoutError("variables outlast a layout whose restart holds no value edit");
             if (!source.next(line)) return ReadResult::End;
             pos = 0;

@@ -122,8 +122,7 @@ void write_record_set(const Layout& layout, std::span<const Item> items,
         if (i == n) {
             if (next == items.size()) break;
             // A restart without a value edit would never take an item.
-            if (std::none_of(layout.edits.begin() + static_cast<std::ptrdiff_t>(layout.reversion),
-                             layout.edits.end(), [](const Edit& x) { return x.is_value(); }))
+            if (!layout.restart_has_value)
                 throw LayoutError("items outlast a layout whose restart holds no value edit");
             // The items outlast the layout: a new line, and the layout again
             // from its last top-level group.

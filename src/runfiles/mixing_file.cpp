@@ -1,17 +1,14 @@
 #include "app/run.hpp"
 #include "runfiles/run_files.hpp"
+#include "runfiles/species_list.hpp"
 
 namespace halmor {
 
 void write_mixing_file(Run& run, Variant v) {
-    Records& r = run.rec;
+    const Records& r = run.rec;
     const FileParams& p = run.par;
     const bool gas = v == Variant::Gas;
-    const int u = gas ? r.outpu.iupluvg : r.outpu.iupluv;
-    run.io.open_unknown(u, gas ? "PLUVRUN.GAS" : "PLUVRUN.DAT", std::source_location::current());
-
-    write(run.io, u, "(10A8)", r.autre.title.range(1, 10));
-    write(run.io, u, "(10A8)", r.autre.title.range(11, 20));
+    const int u = begin_run_file(run, v, r.outpu.iupluv, "PLUVRUN.DAT", r.outpu.iupluvg, "PLUVRUN.GAS");
     write(run.io, u,
           "(/,'<  erpc  ><   pH   >< pfluid ><  temp  ><  tempc >','<  volbox-1  ><rhofresh>< rhoroc >')");
     // rhoroc is not held: it is always 0.0.
@@ -28,10 +25,8 @@ void write_mixing_file(Run& run, Variant v) {
     write(run.io, u,
           "(/,' saq> <   name   ><   total moles   >','< species molality><       gamma     ><   mixer moles   >')");
 
-    const int n = gas ? r.autre.npgas : r.autre.npres;
-    for (int j = 1; j <= n; ++j) {
-        const int k = gas ? r.gases.rlist[j] : r.spec.ilist[j];
-        const double total = gas ? r.gases.rmol[k] : r.spec.xmol[k];
+    for (int j = 1; j <= species_rows(run, v); ++j) {
+        const auto [k, total] = species_row(run, v, j);
         write(run.io, u, "(I5,1X,A12,2E19.12,2G19.12)", k, r.spec.spname[k], total, p.mtrys[k], 1.0, 0.0);
     }
     write(run.io, u, "(/,'<     minerals     >  < min trial moles>')");
