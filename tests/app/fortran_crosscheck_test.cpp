@@ -16,19 +16,12 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <tuple>
-#include <variant>
 #include <vector>
 
+#include "app/crosscheck_cases.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {
-
-using CrossValue = std::variant<long long, double, std::string>;
-using CrossCase = std::tuple<std::string, std::vector<CrossValue>, std::vector<std::string>>;
-
-std::vector<CrossCase> number_form_crosscheck_cases();
-std::vector<CrossCase> layout_write_crosscheck_cases();
 
 namespace {
 

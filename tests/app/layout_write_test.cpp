@@ -6,12 +6,13 @@
 
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <variant>
 #include <vector>
 
+#include "app/crosscheck_cases.hpp"
 #include "app/layout.hpp"
 #include "app/record.hpp"
+#include "support/text.hpp"
 
 namespace {
 
@@ -25,18 +26,20 @@ struct WriteCase {
     std::vector<std::string> lines;
 };
 
+// right(s, w): a text in a field of w columns, blanks before it (the Aw
+// output of a shorter value); pad(s, n): a text padded on the right to the
+// length of its variable.
+using halmor::test::pad;
+using halmor::test::right;
+
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
-// A text in a field of w columns, blanks before it (the Aw output of a shorter value).
-std::string right(std::string_view s, std::size_t w) { return blanks(w - s.size()) + std::string(s); }
-// A text padded on the right to the length of its variable.
-std::string padded(std::string_view s, std::size_t n) { return std::string(s) + blanks(n - s.size()); }
 
 std::vector<WriteCase> write_cases() {
-    const std::string cl = padded("Cl-", 20);  // a species name as the records hold it
+    const std::string cl = pad("Cl-", 20);  // a species name as the records hold it
 
     // A title line of 80 characters in 10 pieces of 8, and an empty one.
     const std::string title = "Geothermal well WK-24, separated water, sampled 12 May 1998";
-    const std::string title80 = padded(title, 80);
+    const std::string title80 = pad(title, 80);
     std::vector<Value> title_pieces;
     for (std::size_t i = 0; i < 80; i += 8) title_pieces.emplace_back(title80.substr(i, 8));
     for (int i = 0; i < 10; ++i) title_pieces.emplace_back(blanks(8));
@@ -104,7 +107,7 @@ std::vector<WriteCase> write_cases() {
         // The mixing-file row: a long name cut to 12, a negative total
         // filling its 19 columns, and the mixer moles 0.0.
         {"(I5,1X,A12,2E19.12,2G19.12)",
-         {31LL, padded("Al(OH)4-complex", 20), -1.23456789012345e-3, static_cast<double>(1.0e-7f), 1.0, 0.0},
+         {31LL, pad("Al(OH)4-complex", 20), -1.23456789012345e-3, static_cast<double>(1.0e-7f), 1.0, 0.0},
          {"   31 Al(OH)4-comp-0.123456789012E-02 0.100000001169E-06  1.00000000000      0.00000000000    "}},
 
         // Run-file parameter lines (ph 7, tempc 25 and the defaults).
@@ -211,9 +214,6 @@ TEST(Layout, RejectsMalformedText) {
 }  // namespace
 
 namespace halmor::test {
-
-using CrossValue = std::variant<long long, double, std::string>;
-using CrossCase = std::tuple<std::string, std::vector<CrossValue>, std::vector<std::string>>;
 
 // The write table, for the Fortran cross-check.
 std::vector<CrossCase> layout_write_crosscheck_cases() {

@@ -12,10 +12,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <variant>
 #include <vector>
 
+#include "app/crosscheck_cases.hpp"
 #include "app/number_forms.hpp"
 
 namespace {
@@ -317,9 +316,6 @@ TEST(NumberForms, PutAppendsExactlyTheField) {
 }  // namespace
 
 namespace halmor::test {
-
-using CrossValue = std::variant<long long, double, std::string>;
-using CrossCase = std::tuple<std::string, std::vector<CrossValue>, std::vector<std::string>>;
 
 // The rows above as one-field layouts, for the Fortran cross-check.
 std::vector<CrossCase> number_form_crosscheck_cases() {

@@ -9,33 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "support/console_text.hpp"
+#include "support/databases.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {
 namespace {
 
-// A database with a header and the H+ line: name in columns 1-20, charge in
-// 21-22, weight in 40-47.
-const std::string kKestoban = crlf({
-    "small database of a test",
-    "H+                  " " 1" " 9.00   -5   1   " " 1.00794",
-});
-// A stoichiometry table of water gas alone.
-const std::string kGasSto = crlf({"H2O                   18.0153 1  1.000 2"});
-
-// What the console shows of the banner (/,30X,A,/,/) and of the first prompt.
-std::string banner() { return lf({"", std::string(29, ' ') + "Program HALMOR ", "", ""}); }
-std::string first_prompt() {
-    return lf({
-        "",
-        "",
-        "    Enter highest index number of component species from KESTOBAN file;",
-        "     e.g. if your system does not inculde any species with an index number",
-        "     greater than 32 (NH4+), enter 32 to spare yourself from having to",
-        "     enter all of the others after NH4+. Max index value is currently 70.",
-        "",
-    });
-}
+// A database with a header and the H+ line, its lines ending in CR LF.
+const std::string kKestoban = crlf({"small database of a test", species_line("H+", " 1", "1.00794")});
+// A stoichiometry table of water gas alone, its line ending in CR LF.
+const std::string kGasSto = crlf({kWaterGasRecord});
 
 // An older report, longer than anything these runs write.
 std::string older_report() {
@@ -129,7 +113,7 @@ TEST(Run, EndOfInputOrMalformedAnswerAtTheFirstPrompt) {
         s.put("HALOUT.DAT", older_report());
         RunResult r = run_in(s, c.answers);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, banner() + first_prompt());
+        EXPECT_EQ(r.out, kBanner + kHighestIndexPrompt);
         EXPECT_EQ(lines_in(r.err), 1u) << r.err;
         EXPECT_TRUE(contains(r.err, c.failure)) << r.err;
         EXPECT_TRUE(contains(r.err, "unit 5")) << r.err;
@@ -147,8 +131,7 @@ TEST(Run, PlainStopWritesNothingOnStandardError) {
     RunResult r = run_in(s, "32\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, banner() + first_prompt() +
-                         lf({"", "", "    Cannot find \"H+     \" record in kestoban file", ""}));
+    EXPECT_EQ(r.out, kBanner + kHighestIndexPrompt + kNoHPlusRecord);
     EXPECT_EQ(s.get("HALOUT.DAT"), "");
 }
 

@@ -1,21 +1,19 @@
-// Small helpers shared by the aqueous tests: database lines in the fixed
-// columns of the component-species file, answer scripts, the expected report
-// rows, and number fields formatted here (independently of the program's own
-// formatter) from std::to_chars digits.
+// Small helpers shared by the aqueous tests: the test database with its
+// component list, the names the catalogue leaves in the slots, and the
+// expected report rows.
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/slots.hpp"
+#include "support/databases.hpp"
+#include "support/file_text.hpp"
+#include "support/text.hpp"
 
 namespace halmor {
 // Text fields print as quoted text in test messages.
@@ -26,20 +24,6 @@ void PrintTo(const Text<N>& t, std::ostream* os) {
 }  // namespace halmor
 
 namespace halmor::test::aq {
-
-// One database line: name in columns 1-20, charge in 21-22, other data in
-// 23-39, weight in 40-47, more data after.
-inline std::string db_line(std::string_view name, std::string_view charge, std::string_view weight) {
-    std::string l(name);
-    l.resize(20, ' ');
-    l.append(2 - charge.size(), ' ');
-    l.append(charge);
-    l.append("  4.50   -1   99 ");  // columns 23-39: not read
-    l.append(8 - weight.size(), ' ');
-    l.append(weight);
-    l.append("   1.462   14.260");  // columns 48 on: not read
-    return l;
-}
 
 struct Species {
     const char* name;
@@ -90,66 +74,25 @@ inline const Species& sp(int slot) {
 // then the first n lines of the component list.
 inline std::string kestoban(int n) {
     std::string d = "KESTOBAN test data\n name               chg   a0   kd  no     gfw\n H+ not the key\n";
-    for (int i = 1; i <= n; ++i) d += db_line(sp(i).name, sp(i).charge, sp(i).weight) + "\n";
+    for (int i = 1; i <= n; ++i) d += species_line(sp(i).name, sp(i).charge, sp(i).weight) + "\n";
     return d;
 }
 
-inline constexpr std::string_view kGasSto = "H2O                   18.0153 1  1.000 2\n";
-
-// Answer lines joined into standard input.
-inline std::string script(std::initializer_list<std::string_view> lines) {
-    std::string s;
-    for (std::string_view l : lines) {
-        s.append(l);
-        s.push_back('\n');
+// The name a slot holds after the catalogue of the test database read up to
+// nspec: the forced element ions at slots 19, 20, 24 and 25, "NONE" above nspec.
+inline std::string name_at(int slot, int nspec) {
+    switch (slot) {
+        case 19:
+            return "Au+";
+        case 20:
+            return "Hg++";
+        case 24:
+            return "Sb+++";
+        case 25:
+            return "As+++";
+        default:
+            return slot <= nspec ? sp(slot).name : "NONE";
     }
-    return s;
-}
-
-// Inf and NaN: the text, "-" first when the sign bit is set, left-aligned.
-inline std::string special(double v, int w) {
-    std::string t = std::string(std::signbit(v) ? "-" : "") + (std::isnan(v) ? "NaN" : "Inf");
-    return t + std::string(static_cast<std::size_t>(w) - t.size(), ' ');
-}
-
-// Ew.d: 0.d1...dd, the letter E and a signed two-digit exponent (a
-// three-digit exponent takes the place of the letter); the 0 only where the
-// field has room.
-inline std::string e_field(double v, int w, int d) {
-    if (!std::isfinite(v)) return special(v, w);
-    std::string body;
-    if (v == 0.0) {
-        body = "0." + std::string(static_cast<std::size_t>(d), '0') + "E+00";
-    } else {
-        std::array<char, 64> buf{};
-        auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v),
-                               std::chars_format::scientific, d - 1);
-        std::string s(buf.data(), r.ptr);  // d.ddddde+XX
-        std::string digits = s.substr(0, 1) + s.substr(2, static_cast<std::size_t>(d - 1));
-        int e = std::atoi(s.c_str() + s.find('e') + 1) + 1;
-        std::string ex = std::to_string(std::abs(e));
-        if (ex.size() < 2) ex = "0" + ex;
-        body = "0." + digits + (ex.size() > 2 ? "" : "E") + (e < 0 ? "-" : "+") + ex;
-        if (v < 0) body = "-" + body;
-    }
-    if (static_cast<int>(body.size()) > w) {
-        std::size_t z = body.find("0.");
-        body.erase(z, 1);
-    }
-    if (static_cast<int>(body.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
-}
-
-// Fw.d for values whose integer part fits (no asterisks needed here).
-inline std::string f_field(double v, int w, int d) {
-    if (!std::isfinite(v)) return special(v, w);
-    std::array<char, 64> buf{};
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v), std::chars_format::fixed, d);
-    std::string body(buf.data(), r.ptr);
-    if (v < 0) body = "-" + body;
-    if (static_cast<int>(body.size()) > w && body.find("0.") != std::string::npos)
-        body.erase(body.find("0."), 1);
-    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
 }
 
 // A name in an A8 field: the first 8 characters of the 20-character name.
@@ -174,16 +117,11 @@ inline std::string extra_row(std::string_view name, double amt) {
 // or the mg/l header (any other density).
 inline std::vector<std::string> report_head(std::string_view t1, std::string_view t2, double ph, double tempc,
                                             double dens) {
-    auto title = [](std::string_view t) {
-        std::string s(t);
-        s.resize(80, ' ');
-        return "   " + s;
-    };
-    const std::string rule = "  " + std::string(65, '+');
+    auto title = [](std::string_view t) { return "   " + pad(t, 80); };
     std::vector<std::string> v{title(t1),
                                title(t2),
                                "",
-                               rule,
+                               kRule,
                                std::string(30, ' ') + "Aqueous species",
                                std::string(30, ' ') + std::string(15, '-')};
     std::string ph_line = "     pH = " + f_field(ph, 6, 3) + " at " + f_field(tempc, 6, 2) + " deg. C.";
@@ -198,26 +136,10 @@ inline std::vector<std::string> report_head(std::string_view t1, std::string_vie
         v.push_back("     Species" + std::string(9, ' ') + "   mg/l     " + "  " + "    Moles      " + "   " +
                     "Molality");
     }
-    v.push_back(rule);
+    v.push_back(kRule);
     v.push_back("");
     v.push_back("     Water expressed in kilograms except in first column");
     v.push_back("");
-    return v;
-}
-
-// The lines of a text split at line ends (CR LF or LF); a final line end
-// closes the last line.
-inline std::vector<std::string> lines_of(std::string_view s) {
-    std::vector<std::string> v;
-    std::size_t start = 0;
-    while (start < s.size()) {
-        std::size_t nl = s.find('\n', start);
-        if (nl == std::string_view::npos) nl = s.size();
-        std::string_view l = s.substr(start, nl - start);
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        v.emplace_back(l);
-        start = nl + 1;
-    }
     return v;
 }
 

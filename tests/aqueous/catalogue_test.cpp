@@ -4,51 +4,40 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/failure.hpp"
 #include "app/run.hpp"
 #include "aqueous/aqueous_support.hpp"
+#include "support/console_text.hpp"
+#include "support/databases.hpp"
 #include "support/harness.hpp"
 
 namespace halmor {
 namespace {
 
+using test::kBanner;
+using test::kHighestIndexPrompt;
+using test::kNoHPlusRecord;
+using test::kWaterGasSto;
 using test::Scratch;
+using test::species_line;
 using namespace test::aq;
 
 // The catalogue phase alone, on a database in a scratch directory and the
 // answers on the console.
-struct CatalogueRun {
-    CatalogueRun(std::string_view db, std::string_view answers) : in(std::string(answers)) {
+struct CatalogueRun : test::DirectRun {
+    CatalogueRun(std::string_view db, std::string_view answers) : DirectRun(std::string(answers)) {
         dir.put("KESTOBAN.QVN", db);
-        run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
         run.io.open_old(run.rec.input.iudbf, "KESTOBAN.QVN", std::source_location::current());
     }
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    halmor::Run run{in, out, dir.path()};
     SpeciesTables& s = run.rec.spec;
 };
 
-// The prompt as the console shows it (the control column removed).
-const std::vector<std::string_view> kPrompt{
-    "",
-    "",
-    "    Enter highest index number of component species from KESTOBAN file;",
-    "     e.g. if your system does not inculde any species with an index number",
-    "     greater than 32 (NH4+), enter 32 to spare yourself from having to",
-    "     enter all of the others after NH4+. Max index value is currently 70.",
-    "",
-};
-
+// The highest-index prompt the given number of times.
 std::string prompts(int times) {
     std::string s;
-    for (int k = 0; k < times; ++k)
-        for (std::string_view l : kPrompt) s.append(l).push_back('\n');
+    for (int k = 0; k < times; ++k) s += kHighestIndexPrompt;
     return s;
 }
 
@@ -102,7 +91,7 @@ TEST(Catalogue, NumericFieldForms) {
         {"+1", "  40.078", 1.0, 40.078},
     };
     for (const Case& k : cases) {
-        std::string db = db_line("H+", " 1", "1.00794") + "\n" + db_line("X", k.charge, k.weight) + "\n";
+        std::string db = species_line("H+", " 1", "1.00794") + "\n" + species_line("X", k.charge, k.weight) + "\n";
         CatalogueRun c(db, "2\n");
         catalogue(c.run);
         EXPECT_EQ(c.s.zchg[2], k.zchg) << "charge field [" << k.charge << "]";
@@ -113,13 +102,13 @@ TEST(Catalogue, NumericFieldForms) {
 // Only a line whose columns 1-8 are "H+" and six blanks starts the list;
 // a shorter line counts as padded with blanks.
 TEST(Catalogue, HPlusKeyRules) {
-    const std::string next = db_line("H2O", " 0", "18.01528") + "\n";
+    const std::string next = species_line("H2O", " 0", "18.01528") + "\n";
     struct Case {
         std::string key_line;
         bool found;
     };
     const Case cases[] = {
-        {db_line("H+", " 1", "1.00794"), true},
+        {species_line("H+", " 1", "1.00794"), true},
         {"H+", true},
         {"H+     ", true},
         {"H+\r", true},  // a CR LF line end
@@ -145,7 +134,7 @@ TEST(Catalogue, HPlusKeyRules) {
 }
 
 TEST(Catalogue, ShortHPlusLineGivesZeroChargeAndWeight) {
-    CatalogueRun c("H+\n" + db_line("H2O", " 0", "18.01528") + "\n", "2\n");
+    CatalogueRun c("H+\n" + species_line("H2O", " 0", "18.01528") + "\n", "2\n");
     catalogue(c.run);
     EXPECT_EQ(c.s.spname[1], Name("H+"));
     EXPECT_EQ(c.s.zchg[1], 0.0);
@@ -155,13 +144,13 @@ TEST(Catalogue, ShortHPlusLineGivesZeroChargeAndWeight) {
 TEST(Catalogue, NoHPlusLineWritesTheMessageAndStops) {
     CatalogueRun c("header\n H+ not at column 1\nh+\n", "3\n");
     EXPECT_THROW(catalogue(c.run), Stop);
-    EXPECT_EQ(c.out.str(), prompts(1) + "\n\n    Cannot find \"H+     \" record in kestoban file\n\n");
+    EXPECT_EQ(c.out.str(), prompts(1) + kNoHPlusRecord);
 }
 
 // With 0 the search still runs and must succeed, no line is read, and the
 // forced species are set all the same.
 TEST(Catalogue, ZeroReadsNoLineButSetsForcedSpecies) {
-    CatalogueRun c(kestoban(0) + db_line("H+", " 1", "1.00794") + "\n", "0\n");
+    CatalogueRun c(kestoban(0) + species_line("H+", " 1", "1.00794") + "\n", "0\n");
     catalogue(c.run);
     EXPECT_EQ(c.run.rec.autre.nspec, 0);
     EXPECT_EQ(c.s.spname[1], Name("NONE"));
@@ -198,8 +187,8 @@ TEST(Catalogue, FailuresOfTheDatabaseLines) {
         std::string db;
         FailureKind kind;
     };
-    std::string bad_charge = kestoban(3) + db_line("K+", "x1", "39.09830") + "\n";
-    std::string bad_weight = kestoban(3) + db_line("K+", " 1", "39.0g830") + "\n";
+    std::string bad_charge = kestoban(3) + species_line("K+", "x1", "39.09830") + "\n";
+    std::string bad_weight = kestoban(3) + species_line("K+", " 1", "39.0g830") + "\n";
     const Case cases[] = {
         {"fewer lines than asked", kestoban(3), FailureKind::EndOfInput},
         {"letter in the charge", bad_charge, FailureKind::MalformedField},
@@ -227,21 +216,17 @@ TEST(Catalogue, WholeRunEndings) {
         bool diagnostic;
         std::string console_tail;
     };
-    const std::string banner = "\n" + std::string(29, ' ') + "Program HALMOR \n\n\n";
     const Case cases[] = {
-        {"no H+ line", "header\nh+\n", 0, false,
-         "\n\n    Cannot find \"H+     \" record in kestoban file\n\n"},
+        {"no H+ line", "header\nh+\n", 0, false, kNoHPlusRecord},
         {"too short", kestoban(3), 2, true, ""},
-        {"letter in a column", kestoban(3) + db_line("K+", "x1", "39.09830") + "\n", 2, true, ""},
+        {"letter in a column", kestoban(3) + species_line("K+", "x1", "39.09830") + "\n", 2, true, ""},
     };
     for (const Case& k : cases) {
         Scratch dir;
-        dir.put("KESTOBAN.QVN", k.db);
-        dir.put("GAS.STO", kGasSto);
-        test::RunResult r = test::run_in(dir, "4\ntitle\n\nN\n");
+        test::RunResult r = test::run_over(dir, k.db, kWaterGasSto, "4\ntitle\n\nN\n");
         EXPECT_EQ(r.status, k.status) << k.what;
         EXPECT_EQ(!r.err.empty(), k.diagnostic) << k.what << ": " << r.err;
-        EXPECT_EQ(r.out, banner + prompts(1) + k.console_tail) << k.what;
+        EXPECT_EQ(r.out, kBanner + prompts(1) + k.console_tail) << k.what;
         ASSERT_TRUE(dir.exists("HALOUT.DAT")) << k.what;
         EXPECT_EQ(dir.get("HALOUT.DAT"), "") << k.what;
     }

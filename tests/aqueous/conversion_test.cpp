@@ -6,21 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <sstream>
 
 #include "app/run.hpp"
+#include "support/harness.hpp"
 
 namespace halmor {
 namespace {
 
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public ::testing::Test, protected test::DirectRun {
 protected:
-    std::istringstream in;
-    std::ostringstream out;
-    halmor::Run run{in, out, std::filesystem::temp_directory_path()};
     SpeciesTables& s = run.rec.spec;
     Conditions& c = run.rec.autre;
+
+    // The amount typed for a slot and the weight the catalogue gave it.
+    void typed(int slot, double amount, double weight) {
+        s.amt[slot] = amount;
+        s.gfw[slot] = weight;
+    }
 
     // Marks the moles and molalities of slots first..last with a value no
     // conversion produces, to show which slots were left alone.
@@ -39,8 +41,7 @@ protected:
 TEST_F(ConversionTest, WorkedExamplePpt) {
     c.nspec = 4;
     c.iunit = 2;
-    s.amt[3] = 200.0;
-    s.gfw[3] = 40.0;
+    typed(3, 200.0, 40.0);
     s.gfw[4] = 50.0;
     s.amt[1] = 3.0;  // H+ is not touched by weight
     mark(4, 4);
@@ -91,8 +92,7 @@ TEST_F(ConversionTest, ByWeightWithOnlyZeroAmountsLeavesWaterAlone) {
 TEST_F(ConversionTest, PptAmountBecomesPpm) {
     c.nspec = 3;
     c.iunit = 2;
-    s.amt[3] = 10.0;
-    s.gfw[3] = 35.4527;
+    typed(3, 10.0, 35.4527);
 
     specie(run, 1.0);
 
@@ -108,14 +108,10 @@ TEST_F(ConversionTest, PptAmountBecomesPpm) {
 TEST_F(ConversionTest, NegativeAndTinyAmountsArePresent) {
     c.nspec = 6;
     c.iunit = 3;
-    s.amt[3] = 2.5;
-    s.amt[4] = -0.4;
-    s.amt[5] = 0.0;
-    s.amt[6] = 1.0e-300;
-    s.gfw[3] = 35.4527;
-    s.gfw[4] = 96.0636;
-    s.gfw[5] = 61.0;
-    s.gfw[6] = 33.0;
+    typed(3, 2.5, 35.4527);
+    typed(4, -0.4, 96.0636);
+    typed(5, 0.0, 61.0);
+    typed(6, 1.0e-300, 33.0);
     mark(5, 5);
 
     specie(run, 1.0);
@@ -154,12 +150,9 @@ TEST_F(ConversionTest, NegativeAndTinyAmountsArePresent) {
 TEST_F(ConversionTest, MgPerLitreUsesTheDensityAndKeepsAmounts) {
     c.nspec = 4;
     c.iunit = 1;
-    s.amt[3] = 1200.0;
-    s.amt[4] = 50.0;
-    s.gfw[3] = 35.4527;
-    s.gfw[4] = 96.0636;
-    s.amt[5] = 99.0;  // an additional species
-    s.gfw[5] = 1.0;
+    typed(3, 1200.0, 35.4527);
+    typed(4, 50.0, 96.0636);
+    typed(5, 99.0, 1.0);  // an additional species
     mark(5, 70);
 
     specie(run, 1.05);
@@ -198,8 +191,7 @@ TEST_F(ConversionTest, ByWeightWithNoWaterOrLess) {
         SCOPED_TRACE(k.amount);
         c.nspec = 3;
         c.iunit = 1;
-        s.amt[3] = k.amount;
-        s.gfw[3] = 50.0;
+        typed(3, k.amount, 50.0);
         specie(run, 1.0);
         EXPECT_EQ(s.xmol[2], k.kw);
         EXPECT_EQ(s.xmlt[3], k.xmlt3);
@@ -213,16 +205,11 @@ TEST_F(ConversionTest, MolesWithHPlusGiven) {
     c.nspec = 5;
     c.iunit = 4;
     const double h = 3.16e-8, water = 1.2, cl = 0.0353, hco3 = 2.95e-3;
-    s.amt[1] = h;
-    s.amt[2] = water;
-    s.amt[3] = cl;
-    s.amt[4] = 0.0;
-    s.amt[5] = hco3;
-    s.gfw[1] = 1.00794;
-    s.gfw[2] = 18.01528;
-    s.gfw[3] = 35.4527;
-    s.gfw[4] = 96.0636;
-    s.gfw[5] = 61.02000045776367;
+    typed(1, h, 1.00794);
+    typed(2, water, 18.01528);
+    typed(3, cl, 35.4527);
+    typed(4, 0.0, 96.0636);
+    typed(5, hco3, 61.02000045776367);
     s.amt[6] = 7.0;  // above nspec
     mark(4, 4);
     mark(6, 6);
@@ -264,8 +251,7 @@ TEST_F(ConversionTest, MolesWithHPlusGiven) {
 TEST_F(ConversionTest, MolesWithOnlyWater) {
     c.nspec = 3;
     c.iunit = 4;
-    s.amt[2] = 1.0;
-    s.gfw[2] = 18.01528;
+    typed(2, 1.0, 18.01528);
 
     specie(run, 1.0);
 
@@ -283,10 +269,8 @@ TEST_F(ConversionTest, MolesWithOnlyWater) {
 TEST_F(ConversionTest, MolesWithZeroWaterGivesInfinities) {
     c.nspec = 4;
     c.iunit = 4;
-    s.amt[3] = 0.5;
-    s.amt[4] = -0.05;
-    s.gfw[3] = 35.4527;
-    s.gfw[4] = 96.0636;
+    typed(3, 0.5, 35.4527);
+    typed(4, -0.05, 96.0636);
 
     specie(run, 1.0);
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "aqueous/aqueous_support.hpp"
+#include "support/console_text.hpp"
+#include "support/databases.hpp"
+#include "support/file_text.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {
@@ -21,18 +24,12 @@ Lines operator+(Lines a, const Lines& b) {
     return a;
 }
 
-std::string joined(const Lines& l) {
-    std::string s;
-    for (const std::string& x : l) s += x + "\n";
-    return s;
-}
-
 // True when the lines stand one after the other, as whole lines, in text.
 bool has_lines(std::string_view text, const Lines& l) {
     std::string t = "\n" + std::string(text);
     std::size_t cr;
     while ((cr = t.find('\r')) != std::string::npos) t.erase(cr, 1);
-    return t.find("\n" + joined(l)) != std::string::npos;
+    return t.find("\n" + lf(l)) != std::string::npos;
 }
 
 // --- The console lines of the dialogue -------------------------------------
@@ -58,13 +55,6 @@ const Lines kDensity{"", "    Input density of solution in g/cm3"};
 const Lines kDensityOne{"", "    Density of 1 assumed, therefore mg/l = ppm", ""};
 const Lines kWarning{"", "    WARNING!!! You have entered amounts for sulfide and for aqueous oxygen.",
                      "    This will result in run failure.  Be sure to correct this problem."};
-const Lines kHighest{"",
-                     "",
-                     "    Enter highest index number of component species from KESTOBAN file;",
-                     "     e.g. if your system does not inculde any species with an index number",
-                     "     greater than 32 (NH4+), enter 32 to spare yourself from having to",
-                     "     enter all of the others after NH4+. Max index value is currently 70.",
-                     ""};
 
 std::string prompt(std::string_view name) {
     return "    " + a8(name);
@@ -82,22 +72,6 @@ std::string entry(int slot, std::string_view name, double amt) {
 }
 std::string lrow(const std::string& left, const std::string& right = "") {
     return "    " + left + (right.empty() ? "" : "     " + right);
-}
-
-// The name a slot holds after the catalogue of the test database.
-std::string name_at(int slot, int nspec) {
-    switch (slot) {
-        case 19:
-            return "Au+";
-        case 20:
-            return "Hg++";
-        case 24:
-            return "Sb+++";
-        case 25:
-            return "As+++";
-        default:
-            return slot <= nspec ? sp(slot).name : "NONE";
-    }
 }
 
 const double kCO3 = static_cast<double>(60.01f), kHCO3 = static_cast<double>(61.02f);
@@ -120,9 +94,6 @@ Lines head(int nspec) {
 Lines tail() {
     return {"7 25", "N", "0"};
 }
-std::string answers(const Lines& l) {
-    return joined(l);
-}
 
 // A ppm report row for a single solute of amount a (ppm) with weight g.
 std::string single_row(std::string_view name, double a, double g, double solute_sum) {
@@ -135,60 +106,60 @@ std::vector<Case> dialogue_cases() {
     std::vector<Case> v;
 
     v.push_back({"index 71 and -3 bring the prompt back", kestoban(4),
-                 answers(Lines{"71", "-3", "4", "Title", "", "N", "1", "1200", "50", "", "N"} + tail()),
-                 Lines{std::string(29, ' ') + "Program HALMOR ", "", ""} + kHighest + kHighest + kHighest +
+                 lf(Lines{"71", "-3", "4", "Title", "", "N", "1", "1200", "50", "", "N"} + tail()),
+                 Lines{kBannerLine, "", ""} + kHighestIndexLines + kHighestIndexLines + kHighestIndexLines +
                      Lines{"", "", "", "    Input title, two lines maximum"}});
 
     v.push_back(
         {"index 0: no amount prompts, additional species from slot 1",
-         kestoban(0) + db_line("H+", " 1", "1.0") + "\n",
-         answers(head(0) + Lines{"1", "", "N"} + tail()),
+         kestoban(0) + species_line("H+", " 1", "1.0") + "\n",
+         lf(head(0) + Lines{"1", "", "N"} + tail()),
          Lines{kUnit.back()} + kInputAnalysis + kOtherSpecies + kEnterName + Lines{"", ""} + kCorrect + kPh,
          {"      NONE       0.10000E+07    0.10000E+01    0.10000E+01", "",
           "    Total weight in kilograms:      1.00000        1.00000"}});
 
     v.push_back({"unit 0 and 6 ask again", kestoban(4),
-                 answers(head(4) + Lines{"0", "6", "1", "1200", "50", "", "N"} + tail()),
+                 lf(head(4) + Lines{"0", "6", "1", "1200", "50", "", "N"} + tail()),
                  Lines{"    Do you want gas calculations only ?", ""} + kUnit + kUnit + kUnit +
                      kInputAnalysis + Lines{prompt("Cl-"), prompt("SO4--")} + kOtherSpecies});
 
     v.push_back({"carbonate answers 7 and 0 ask again",
                  kestoban(5),
-                 answers(head(5) + Lines{"1", "10", "0", "30", "7", "0", "2", "", "N"} + tail()),
+                 lf(head(5) + Lines{"1", "10", "0", "30", "7", "0", "2", "", "N"} + tail()),
                  Lines{prompt("HCO3-"), kCarbonates, kCarbonates, kCarbonates} + kOtherSpecies,
                  {single_row("HCO3-", 30.0, kHCO3, 40.0)}});
 
     v.push_back({"carbonate as CO3",
                  kestoban(5),
-                 answers(head(5) + Lines{"1", "0", "0", "30", "1", "", "N"} + tail()),
+                 lf(head(5) + Lines{"1", "0", "0", "30", "1", "", "N"} + tail()),
                  Lines{prompt("HCO3-"), kCarbonates} + kOtherSpecies,
                  {single_row("HCO3-", 30.0, kCO3, 30.0)}});
 
     v.push_back({"sulfide answers 4 and 0 ask again",
                  kestoban(6),
-                 answers(head(6) + Lines{"1", "0", "0", "0", "3.4", "4", "0", "3", "", "N"} + tail()),
+                 lf(head(6) + Lines{"1", "0", "0", "0", "3.4", "4", "0", "3", "", "N"} + tail()),
                  Lines{prompt("HS-"), kSulfides, kSulfides, kSulfides} + kOtherSpecies,
                  {single_row("HS-", 3.4, kS, 3.4)}});
 
     v.push_back({"silica answers 3 and 0 repeat the question, not the note",
                  kestoban(7),
-                 answers(head(7) + Lines{"1", "0", "0", "0", "0", "400", "3", "0", "2", "", "N"} + tail()),
+                 lf(head(7) + Lines{"1", "0", "0", "0", "0", "400", "3", "0", "2", "", "N"} + tail()),
                  Lines{prompt("SiO2(aq)")} + kSilicaNote + Lines{kSilica, kSilica, kSilica} + kOtherSpecies,
                  {single_row("SiO2(aq)", 400.0, kSi, 400.0)}});
 
     v.push_back({"zero amounts ask no form question", kestoban(7),
-                 answers(head(7) + Lines{"1", "5", "6", "0", "0", "0", "", "N"} + tail()),
+                 lf(head(7) + Lines{"1", "5", "6", "0", "0", "0", "", "N"} + tail()),
                  Lines{prompt("Cl-"), prompt("SO4--"), prompt("HCO3-"), prompt("HS-"), prompt("SiO2(aq)")} +
                      kOtherSpecies});
 
     v.push_back({"even count: one full row", kestoban(4),
-                 answers(head(4) + Lines{"1", "1200", "50", "", "N"} + tail()),
+                 lf(head(4) + Lines{"1", "1200", "50", "", "N"} + tail()),
                  Lines{"    Enter name", "", "", lrow(entry(3, "Cl-", 1200.0), entry(4, "SO4--", 50.0))} +
                      kCorrect + kPh});
 
     v.push_back({"odd count: the last row holds its left entry only",
                  kestoban(4),
-                 answers(head(4) + Lines{"1", "1200", "50", "Li+", "5", "", "N"} + tail()),
+                 lf(head(4) + Lines{"1", "1200", "50", "Li+", "5", "", "N"} + tail()),
                  Lines{kAmount} + kEnterName +
                      Lines{"", "", lrow(entry(3, "Cl-", 1200.0), entry(5, "Li+", 5.0)),
                            lrow(entry(4, "SO4--", 50.0))} +
@@ -208,7 +179,7 @@ std::vector<Case> dialogue_cases() {
         for (double a : {1200.0, 60.0, 31.0, 2.5, 0.0, 700.0}) sum += a;
         v.push_back({"a correction pass ends at an index below ist",
                      kestoban(8),
-                     answers(head(8) +
+                     lf(head(8) +
                              Lines{"1", "1200", "50", "30", "2", "0", "0", "700", "", "Y", "4 2 9 /", "60",
                                    "Y", "5 6 /", "31", "2.5", "N"} +
                              tail()),
@@ -223,7 +194,7 @@ std::vector<Case> dialogue_cases() {
 
     v.push_back({"an index above 70 ends the pass; a slot above nlast can be corrected",
                  kestoban(4),
-                 answers(head(4) + Lines{"1", "1200", "50", "", "Y", "40 71 3 /", "9.5", "N"} + tail()),
+                 lf(head(4) + Lines{"1", "1200", "50", "", "Y", "40 71 3 /", "9.5", "N"} + tail()),
                  kIndices + correction("NONE", 0.0) +
                      Lines{"", "", lrow(entry(3, "Cl-", 1200.0), entry(4, "SO4--", 50.0))} + kCorrect + kPh,
                  {},
@@ -232,7 +203,7 @@ std::vector<Case> dialogue_cases() {
 
     v.push_back(
         {"sulfide with aqueous oxygen warns, also with slot 31 above the listing", kestoban(6),
-         answers(head(6) + Lines{"1", "0", "0", "0", "3.4", "1", "", "Y", "31 /", "0.2", "N"} + tail()),
+         lf(head(6) + Lines{"1", "0", "0", "0", "3.4", "1", "", "Y", "31 /", "0.2", "N"} + tail()),
          Lines{"    Enter name", "", "", lrow(entry(3, "Cl-", 0.0), entry(5, "HCO3-", 0.0)),
                lrow(entry(4, "SO4--", 0.0), entry(6, "HS-", 3.4))} +
              kCorrect + kIndices + correction("NONE", 0.0) +
@@ -241,15 +212,15 @@ std::vector<Case> dialogue_cases() {
              kWarning + kCorrect + kPh});
 
     {
-        std::string db = "H+\n" + db_line("H2O", " 0", "18.01528") + "\n" +
-                         db_line("Chloride-ion", "-1", "35.4527") + "\n" +
-                         db_line("Chloride-ion-two", "-1", "35.4527") + "\n";
+        std::string db = "H+\n" + species_line("H2O", " 0", "18.01528") + "\n" +
+                         species_line("Chloride-ion", "-1", "35.4527") + "\n" +
+                         species_line("Chloride-ion-two", "-1", "35.4527") + "\n";
         double sum = 0.0;
         for (double a : {100.0, 200.0}) sum += a;
         v.push_back(
             {"names longer than 8 characters are cut",
              db,
-             answers(head(4) + Lines{"1", "100", "200", "Additional-long-name-xyz", "7", "", "N"} + tail()),
+             lf(head(4) + Lines{"1", "100", "200", "Additional-long-name-xyz", "7", "", "N"} + tail()),
              Lines{prompt("Chloride"), prompt("Chloride")} + kOtherSpecies + kEnterName + Lines{kAmount} +
                  kEnterName +
                  Lines{"", "", lrow(entry(3, "Chloride", 100.0), entry(5, "Addition", 7.0)),
@@ -270,7 +241,7 @@ std::vector<Case> dialogue_cases() {
         v.push_back(
             {"index 20 prompts the forced Au+ and Hg++",
              kestoban(20),
-             answers(head(20) + Lines{"1"} + amounts + Lines{"", "N"} + tail()),
+             lf(head(20) + Lines{"1"} + amounts + Lines{"", "N"} + tail()),
              Lines{prompt("Ion17"), prompt("Ion18"), prompt("Au+"), prompt("Hg++")} + kOtherSpecies,
              {"      H2O        " + e_field(((1.0 * 1000000.0 - 0.5) / 1000000.0) * 1000000.0, 11, 5) +
                   "    " + e_field((1.0 * 1000000.0 - 0.5) / 1000000.0, 11, 5) + "    0.10000E+01",
@@ -288,7 +259,7 @@ std::vector<Case> dialogue_cases() {
                                    entry(36 + j, name_at(36 + j, 70), j == 34 ? 1.0 : 0.0)));
         v.push_back({"index 70: no name is asked, 68 entries in 34 rows",
                      kestoban(70),
-                     answers(head(70) + Lines{"1"} + amounts + Lines{"N"} + tail()),
+                     lf(head(70) + Lines{"1"} + amounts + Lines{"N"} + tail()),
                      Lines{prompt("Ion69"), prompt("Ion70")} + kOtherSpecies + listing + kCorrect,
                      {},
                      {"Enter name"},
@@ -298,16 +269,16 @@ std::vector<Case> dialogue_cases() {
     // mg/l: the density dialogue.
     const Lines ppm_head{"     Species         ppm           Moles         Molality"};
     v.push_back({"mg/l, density 0 is taken as 1 with the note", kestoban(4),
-                 answers(head(4) + Lines{"5", "1", "0", "1200", "50", "", "N"} + tail()),
+                 lf(head(4) + Lines{"5", "1", "0", "1200", "50", "", "N"} + tail()),
                  Lines{kUnit.back()} + kMgl + kDensity + kDensityOne + kInputAnalysis + Lines{prompt("Cl-")},
                  Lines{"     pH =  7.000 at  25.00 deg. C.", ""} + ppm_head});
     v.push_back({"mg/l, option 7 asks the density like option 1", kestoban(4),
-                 answers(head(4) + Lines{"5", "7", "1.0", "1200", "50", "", "N"} + tail()),
+                 lf(head(4) + Lines{"5", "7", "1.0", "1200", "50", "", "N"} + tail()),
                  Lines{kUnit.back()} + kMgl + kDensity + kDensityOne + kInputAnalysis + Lines{prompt("Cl-")},
                  ppm_head});
     v.push_back({"mg/l, a typed density of 1.02 has no note",
                  kestoban(4),
-                 answers(head(4) + Lines{"5", "1", "1.02", "1200", "50", "", "N"} + tail()),
+                 lf(head(4) + Lines{"5", "1", "1.02", "1200", "50", "", "N"} + tail()),
                  Lines{kUnit.back()} + kMgl + kDensity + kInputAnalysis + Lines{prompt("Cl-")},
                  {"     pH =  7.000 at  25.00 deg. C.      Solution density =  1.020"},
                  {"Density of 1 assumed"}});
@@ -319,11 +290,11 @@ std::vector<Case> dialogue_cases() {
         v.push_back(
             {"mg/l, option 2 computes the density from Cl-",
              kestoban(4),
-             answers(head(4) + Lines{"5", "2", "1200", "50", "", "N"} + tail()),
+             lf(head(4) + Lines{"5", "2", "1200", "50", "", "N"} + tail()),
              Lines{kUnit.back()} + kMgl + kInputAnalysis +
                  Lines{prompt("Cl-"), "    The density is 1.00133 kg/l", "", "", prompt("SO4--")},
              {"     pH =  7.000 at  25.00 deg. C.      Solution density =  1.001", "",
-              "     Species            mg/l           Moles         Molality", "  " + std::string(65, '+'),
+              "     Species            mg/l           Moles         Molality", kRule,
               "", "     Water expressed in kilograms except in first column", "",
               row("H2O", kw * 1000000.0, kw, 1.0), row("Cl-", 1200.0, x3, x3 / kw),
               row("SO4--", 50.0, x4, x4 / kw), "",
@@ -332,11 +303,11 @@ std::vector<Case> dialogue_cases() {
              {"Input density of solution"}});
     }
     v.push_back({"mg/l, option 2 with Cl- of 0 gives exactly 1", kestoban(4),
-                 answers(head(4) + Lines{"5", "2", "0", "50", "", "N"} + tail()),
+                 lf(head(4) + Lines{"5", "2", "0", "50", "", "N"} + tail()),
                  Lines{prompt("Cl-"), "    The density is 1.00000 kg/l", "", "", prompt("SO4--")}, ppm_head});
     v.push_back({"mg/l, option 2 with index 2: Cl- never prompted, no message",
                  kestoban(2),
-                 answers(head(2) + Lines{"5", "2", "", "N"} + tail()),
+                 lf(head(2) + Lines{"5", "2", "", "N"} + tail()),
                  Lines{kUnit.back()} + kMgl + kInputAnalysis + kOtherSpecies,
                  ppm_head,
                  {"The density is"}});
@@ -359,7 +330,7 @@ std::vector<Case> dialogue_cases() {
         v.push_back(
             {"moles",
              kestoban(8),
-             answers(
+             lf(
                  head(8) +
                  Lines{"4", "3.16E-8", "1.5", "0.0353", "0", "0", "0", "0", "0", "Y", "40 /", "0.25", "N"} +
                  tail()),
@@ -378,9 +349,7 @@ TEST(EntryDialogue, Cases) {
     for (const Case& c : dialogue_cases()) {
         SCOPED_TRACE(c.what);
         Scratch dir;
-        dir.put("KESTOBAN.QVN", c.db);
-        dir.put("GAS.STO", kGasSto);
-        RunResult r = run_in(dir, c.answers);
+        RunResult r = run_over(dir, c.db, kWaterGasSto, c.answers);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         if (!c.console.empty()) {
@@ -398,7 +367,7 @@ TEST(EntryDialogue, Cases) {
 // Only an answer beginning with Y or y leads into the gas phase, whose first
 // question follows at once; any other answer goes on to the closing message.
 TEST(EntryDialogue, GasQuestionAnswers) {
-    const std::string before = answers(head(4) + Lines{"1", "1200", "50", "", "N", "7 25"});
+    const std::string before = lf(head(4) + Lines{"1", "1200", "50", "", "N", "7 25"});
     const Lines gas_question{"    Is there a gas analysis ?", ""};
     const Lines okay{"", "", "    Okay... I have some results for you", ""};
     const std::string gas_unit = "Is the gas data in mole% (H2O gas excluded) (1) or in moles (2) ?";
@@ -406,9 +375,8 @@ TEST(EntryDialogue, GasQuestionAnswers) {
     for (const char* yes : {"Y", "yes", "y"}) {
         SCOPED_TRACE(yes);
         Scratch dir;
-        dir.put("KESTOBAN.QVN", kestoban(4));
-        dir.put("GAS.STO", kGasSto);
-        RunResult r = run_in(dir, before + yes + "\n");  // the input ends at the gas phase's first question
+        // The input ends at the gas phase's first question.
+        RunResult r = run_over(dir, kestoban(4), kWaterGasSto, before + yes + "\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.out.find(gas_unit), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("Okay..."), std::string::npos);
@@ -416,9 +384,7 @@ TEST(EntryDialogue, GasQuestionAnswers) {
     for (const char* no : {"N", "", " ", "1", "no", "Xyes"}) {
         SCOPED_TRACE(std::string("[") + no + "]");
         Scratch dir;
-        dir.put("KESTOBAN.QVN", kestoban(4));
-        dir.put("GAS.STO", kGasSto);
-        RunResult r = run_in(dir, before + no + "\n0\n");
+        RunResult r = run_over(dir, kestoban(4), kWaterGasSto, before + no + "\n0\n");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has_lines(r.out, gas_question + okay)) << r.out;
         EXPECT_EQ(r.out.find(gas_unit), std::string::npos);
@@ -428,10 +394,8 @@ TEST(EntryDialogue, GasQuestionAnswers) {
 // Both title lines are always read, 80 columns each; a longer line is cut.
 TEST(EntryDialogue, TitleLines) {
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kestoban(2));
-    dir.put("GAS.STO", kGasSto);
     const std::string long_line = std::string(79, 'a') + "bc";
-    RunResult r = run_in(dir, "2\n" + long_line + "\nsecond\nN\n1\n\nN\n7 25\nN\n0\n");
+    RunResult r = run_over(dir, kestoban(2), kWaterGasSto, "2\n" + long_line + "\nsecond\nN\n1\n\nN\n7 25\nN\n0\n");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> report = lines_of(dir.get("HALOUT.DAT"));
     ASSERT_GE(report.size(), 2u);

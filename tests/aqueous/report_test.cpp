@@ -7,35 +7,66 @@
 
 #include <cfenv>
 #include <cmath>
-#include <sstream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run.hpp"
 #include "aqueous/aqueous_support.hpp"
 #include "aqueous/conversion.hpp"
+#include "support/databases.hpp"
+#include "support/file_text.hpp"
 #include "support/harness.hpp"
+#include "support/text.hpp"
 
 namespace halmor {
 namespace {
 
+using test::e_field;
+using test::f_field;
+using test::kRule;
+using test::lf;
+using test::lines_of;
 using test::Scratch;
 using namespace test::aq;
 
-const std::string kRule = "  " + std::string(65, '+');
+// The rows of the moles report of 0.5 mol Cl- and -0.05 mol SO4-- typed with
+// no water: infinite molalities and weight per kilogram of water, written as
+// Inf, left in their fields; then the additional slots 5..70 under the names
+// they hold ("NONE" everywhere before the catalogue has run).
+std::vector<std::string> zero_water_rows(bool catalogue_read) {
+    const double sum = (1000.0 * 0.0 + 0.5 * 35.4527) + -0.05 * 96.0636;
+    const double r = 1.0 / sum;
+    std::vector<std::string> v{
+        "      Cl-        " + e_field((1000000.0 * (0.5 * 35.4527)) * r, 11, 5) + "    0.50000E+00    Inf        ",
+        "      SO4--      " + e_field((1000000.0 * (-0.05 * 96.0636)) * r, 11, 5) + "    -.50000E-01    -Inf       ",
+        "",
+        "    Total weight in kilograms:   " + f_field(sum * 0.001, 10, 5) + "     Inf       ",
+        "    Charge balance:                 -.4000E+00",
+        "",
+        "",
+        "     Additional species:"};
+    for (int i = 5; i <= 70; ++i) v.push_back(extra_row(catalogue_read ? name_at(i, 4) : "NONE", 0.0));
+    return v;
+}
 
 // A run whose report unit is connected to HALOUT.DAT in a scratch directory.
-class ReportTest : public ::testing::Test {
+class ReportTest : public ::testing::Test, protected test::DirectRun {
 protected:
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    halmor::Run run{in, out, dir.path()};
     SpeciesTables& s = run.rec.spec;
     Conditions& c = run.rec.autre;
 
     void SetUp() override {
         run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", std::source_location::current());
+    }
+    // The conversion at density dens, the analysis ending at slot nlast, and
+    // then the report.
+    void convert_and_report(double dens, int nlast) {
+        run.drv.dens = dens;
+        run.drv.nlast = nlast;
+        specie(run, run.drv.dens);
+        aqueous_report(run);
     }
     std::vector<std::string> report() {
         run.io.close_all();
@@ -58,11 +89,8 @@ TEST_F(ReportTest, WorkedExample) {
     s.amt[3] = 200.0;
     s.gfw[3] = 40.0;
     s.gfw[4] = 96.0;
-    run.drv.dens = 1.0;
-    run.drv.nlast = 4;
 
-    specie(run, run.drv.dens);
-    aqueous_report(run);
+    convert_and_report(1.0, 4);
 
     const std::vector<std::string> expected{
         "   Worked example" + std::string(66, ' '),
@@ -105,26 +133,11 @@ TEST_F(ReportTest, MolesWithZeroWaterWritesInfinities) {
     s.amt[4] = -0.05;
     s.gfw[3] = 35.4527;
     s.gfw[4] = 96.0636;
-    run.drv.dens = 1.0;
-    run.drv.nlast = 70;
 
-    specie(run, run.drv.dens);
-    aqueous_report(run);
+    convert_and_report(1.0, 70);
 
-    const double sum = (1000.0 * 0.0 + 0.5 * 35.4527) + -0.05 * 96.0636;
-    const double r = 1.0 / sum;
     std::vector<std::string> expected = report_head("", "", 6.5, 100.0, 1.0);
-    expected.push_back("      Cl-        " + e_field((1000000.0 * (0.5 * 35.4527)) * r, 11, 5) +
-                       "    0.50000E+00    Inf        ");
-    expected.push_back("      SO4--      " + e_field((1000000.0 * (-0.05 * 96.0636)) * r, 11, 5) +
-                       "    -.50000E-01    -Inf       ");
-    expected.push_back("");
-    expected.push_back("    Total weight in kilograms:   " + f_field(sum * 0.001, 10, 5) + "     Inf       ");
-    expected.push_back("    Charge balance:                 -.4000E+00");
-    expected.push_back("");
-    expected.push_back("");
-    expected.push_back("     Additional species:");
-    for (int i = 5; i <= 70; ++i) expected.push_back("      NONE       0.00000E+00");
+    for (const std::string& l : zero_water_rows(false)) expected.push_back(l);
     EXPECT_EQ(report(), expected);
 }
 
@@ -134,11 +147,8 @@ TEST_F(ReportTest, MolesWithZeroWaterWritesInfinities) {
 TEST_F(ReportTest, MolesWithNothingTypedWritesNaN) {
     c.nspec = 3;
     c.iunit = 4;
-    run.drv.dens = 1.0;
-    run.drv.nlast = 70;
 
-    specie(run, run.drv.dens);
-    aqueous_report(run);
+    convert_and_report(1.0, 70);
 
     std::vector<std::string> lines = report();
     ASSERT_GT(lines.size(), 15u);
@@ -158,11 +168,8 @@ TEST_F(ReportTest, MolesWithSeventySlotsHasNoAdditionalSection) {
     c.iunit = 4;
     s.spname[2] = "H2O";
     s.amt[2] = 2.0;
-    run.drv.dens = 1.0;
-    run.drv.nlast = 70;
 
-    specie(run, run.drv.dens);
-    aqueous_report(run);
+    convert_and_report(1.0, 70);
 
     std::vector<std::string> expected = report_head("", "", 0.0, 0.0, 1.0);
     expected.push_back("      H2O        0.10000E+07    0.20000E+01    0.10000E+01");
@@ -177,13 +184,9 @@ TEST_F(ReportTest, MolesWithSeventySlotsHasNoAdditionalSection) {
 TEST_F(ReportTest, DensityJustAboveOneGivesTheMgPerLitreHeader) {
     c.nspec = 2;
     c.iunit = 1;
-    const double dens = std::nextafter(1.0, 2.0);
-    run.drv.dens = dens;
-    run.drv.nlast = 2;
     s.spname[2] = "H2O";
 
-    specie(run, dens);
-    aqueous_report(run);
+    convert_and_report(std::nextafter(1.0, 2.0), 2);
 
     std::vector<std::string> lines = report();
     ASSERT_GT(lines.size(), 8u);
@@ -196,83 +199,82 @@ TEST_F(ReportTest, DensityJustAboveOneGivesTheMgPerLitreHeader) {
 class ReportRunTest : public ::testing::Test {
 protected:
     Scratch dir;
-    void SetUp() override {
-        dir.put("KESTOBAN.QVN", kestoban(8));
-        dir.put("GAS.STO", kGasSto);
-    }
     std::vector<std::string> run(const std::string& answers) {
-        test::RunResult r = test::run_in(dir, answers);
+        test::RunResult r = test::run_over(dir, kestoban(8), test::kWaterGasSto, answers);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         return lines_of(dir.get("HALOUT.DAT"));
     }
 };
 
+// A solute typed in a by-weight unit, with the weight and charge the
+// conversion uses for it.
+struct Solute {
+    const char* name;
+    double amount;
+    double gfw;
+    double zchg;
+};
+
+// The report of a by-weight run (ppm, or mg/l with a density) from the title
+// to the charge balance: the basis of dens kilograms less the typed amounts
+// is water; a solute typed 0 has no row and no part in the charge balance.
+std::vector<std::string> by_weight_report(std::string_view t1, std::string_view t2, double ph, double tempc,
+                                          double dens, std::initializer_list<Solute> solutes) {
+    double sum = 0.0;
+    for (const Solute& x : solutes) sum += x.amount;
+    const double kw = (dens * 1000000.0 - sum) / 1000000.0;
+    std::vector<std::string> v = report_head(t1, t2, ph, tempc, dens);
+    v.push_back(row("H2O", kw * 1000000.0, kw, 1.0));
+    double cb = 0.0;
+    cb += 0.0 * kw;
+    for (const Solute& x : solutes) {
+        if (x.amount == 0.0) continue;
+        const double m = (x.amount * 1000.0) / (x.gfw * 1000000.0);
+        v.push_back(row(x.name, x.amount, m, m / kw));
+        cb += x.zchg * m;
+    }
+    v.push_back("");
+    v.push_back("    Total weight in kilograms:   " + f_field(dens, 10, 5) + "     " + f_field(dens / kw, 10, 5));
+    v.push_back("    Charge balance:                 " + e_field(cb, 10, 4));
+    return v;
+}
+
 // ppm: slots 3..8 typed, carbonate as HCO3 (2), silica as SiO2 (1), one
 // additional species.
 TEST_F(ReportRunTest, PpmRun) {
     std::vector<std::string> got =
-        run(script({"8",   "Spring A", "lab 12", "N",   "1", "1200", "50", "30",     "2", "0",
+        run(lf({"8",   "Spring A", "lab 12", "N",   "1", "1200", "50", "30",     "2", "0",
                     "400", "1",        "700",    "Li+", "5", "",     "N",  "7.5 25", "N", "0"}));
 
     const double g5 = static_cast<double>(61.02f), g7 = static_cast<double>(60.0843f);
-    double sum = 0.0;
-    for (double a : {1200.0, 50.0, 30.0, 0.0, 400.0, 700.0}) sum += a;
-    const double kw = (1.0 * 1000000.0 - sum) / 1000000.0;
-    const double x3 = (1200.0 * 1000.0) / (35.4527 * 1000000.0);
-    const double x4 = (50.0 * 1000.0) / (96.0636 * 1000000.0);
-    const double x5 = (30.0 * 1000.0) / (g5 * 1000000.0);
-    const double x7 = (400.0 * 1000.0) / (g7 * 1000000.0);
-    const double x8 = (700.0 * 1000.0) / (22.98977 * 1000000.0);
-    double cb = 0.0;
-    cb += 0.0 * kw;
-    cb += -1.0 * x3;
-    cb += -2.0 * x4;
-    cb += -1.0 * x5;
-    cb += 0.0 * x7;
-    cb += 1.0 * x8;
-
-    std::vector<std::string> expected = report_head("Spring A", "lab 12", 7.5, 25.0, 1.0);
-    for (const std::string& l :
-         {row("H2O", kw * 1000000.0, kw, 1.0), row("Cl-", 1200.0, x3, x3 / kw),
-          row("SO4--", 50.0, x4, x4 / kw), row("HCO3-", 30.0, x5, x5 / kw),
-          row("SiO2(aq)", 400.0, x7, x7 / kw), row("Na+", 700.0, x8, x8 / kw), std::string(),
-          "    Total weight in kilograms:      1.00000     " + f_field(1.0 / kw, 10, 5),
-          "    Charge balance:                 " + e_field(cb, 10, 4), std::string(), std::string(),
-          std::string("     Additional species:"), std::string("      Li+        0.50000E+01")})
-        expected.push_back(l);
+    std::vector<std::string> expected = by_weight_report("Spring A", "lab 12", 7.5, 25.0, 1.0,
+                                                         {{"Cl-", 1200.0, 35.4527, -1.0},
+                                                          {"SO4--", 50.0, 96.0636, -2.0},
+                                                          {"HCO3-", 30.0, g5, -1.0},
+                                                          {"HS-", 0.0, 33.07394, -1.0},
+                                                          {"SiO2(aq)", 400.0, g7, 0.0},
+                                                          {"Na+", 700.0, 22.98977, 1.0}});
+    for (const char* l : {"", "", "     Additional species:", "      Li+        0.50000E+01"}) expected.push_back(l);
     EXPECT_EQ(got, expected);
 }
 
 // mg/l with a typed density of 1.02: amounts stay as typed, the basis is a
 // litre weighing 1.02 kg, and the header shows the density.
 TEST_F(ReportRunTest, MgPerLitreRunWithDensity) {
-    std::vector<std::string> got = run(script({"8", "Well 3", "", "N", "5", "1", "1.02", "1250", "35.5", "0",
+    std::vector<std::string> got = run(lf({"8", "Well 3", "", "N", "5", "1", "1.02", "1250", "35.5", "0",
                                                "3.4", "1", "0", "780", "", "N", "8.25 18.5", "N", "0"}));
 
     const double g6 = static_cast<double>(33.0739f);
-    double sum = 0.0;
-    for (double a : {1250.0, 35.5, 0.0, 3.4, 0.0, 780.0}) sum += a;
-    const double kw = (1.02 * 1000000.0 - sum) / 1000000.0;
-    const double x3 = (1250.0 * 1000.0) / (35.4527 * 1000000.0);
-    const double x4 = (35.5 * 1000.0) / (96.0636 * 1000000.0);
-    const double x6 = (3.4 * 1000.0) / (g6 * 1000000.0);
-    const double x8 = (780.0 * 1000.0) / (22.98977 * 1000000.0);
-    double cb = 0.0;
-    cb += 0.0 * kw;
-    cb += -1.0 * x3;
-    cb += -2.0 * x4;
-    cb += -1.0 * x6;
-    cb += 1.0 * x8;
-
-    std::vector<std::string> expected = report_head("Well 3", "", 8.25, 18.5, 1.02);
+    std::vector<std::string> expected = by_weight_report("Well 3", "", 8.25, 18.5, 1.02,
+                                                         {{"Cl-", 1250.0, 35.4527, -1.0},
+                                                          {"SO4--", 35.5, 96.0636, -2.0},
+                                                          {"HCO3-", 0.0, 61.01714, -1.0},
+                                                          {"HS-", 3.4, g6, -1.0},
+                                                          {"SiO2(aq)", 0.0, 60.0843, 0.0},
+                                                          {"Na+", 780.0, 22.98977, 1.0}});
     EXPECT_EQ(expected[6], "     pH =  8.250 at  18.50 deg. C.      Solution density =  1.020");
-    for (const std::string& l :
-         {row("H2O", kw * 1000000.0, kw, 1.0), row("Cl-", 1250.0, x3, x3 / kw),
-          row("SO4--", 35.5, x4, x4 / kw), row("HS-", 3.4, x6, x6 / kw), row("Na+", 780.0, x8, x8 / kw),
-          std::string(), "    Total weight in kilograms:      1.02000     " + f_field(1.02 / kw, 10, 5),
-          "    Charge balance:                 " + e_field(cb, 10, 4), std::string()})
-        expected.push_back(l);
+    expected.push_back("");
     EXPECT_EQ(got, expected);
 }
 
@@ -281,7 +283,7 @@ TEST_F(ReportRunTest, MgPerLitreRunWithDensity) {
 // names, the forced element ions among them.
 TEST_F(ReportRunTest, MolesRunWithHPlus) {
     std::vector<std::string> got =
-        run(script({"8", "Moles run", "", "N", "4", "3.16E-8", "1.5", "0.0353", "0", "2.95E-3", "2", "0", "0",
+        run(lf({"8", "Moles run", "", "N", "4", "3.16E-8", "1.5", "0.0353", "0", "2.95E-3", "2", "0", "0",
                     "0.0339", "N", "7.25 90", "N", "0"}));
 
     const double g5 = static_cast<double>(61.02f);
@@ -315,14 +317,7 @@ TEST_F(ReportRunTest, MolesRunWithHPlus) {
           "    Charge balance:                 " + e_field(cb, 10, 4), std::string(), std::string(),
           std::string("     Additional species:")})
         expected.push_back(l);
-    for (int i = 9; i <= 70; ++i) {
-        const char* name = i == 19   ? "Au+"
-                           : i == 20 ? "Hg++"
-                           : i == 24 ? "Sb+++"
-                           : i == 25 ? "As+++"
-                                     : "NONE";
-        expected.push_back(extra_row(name, 0.0));
-    }
+    for (int i = 9; i <= 70; ++i) expected.push_back(extra_row(name_at(i, 8), 0.0));
     EXPECT_EQ(got, expected);
 }
 
@@ -334,31 +329,12 @@ TEST_F(ReportRunTest, MolesWithZeroWaterRunsToTheEnd) {
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
 #endif
     std::vector<std::string> got =
-        run(script({"4", "No water", "", "N", "4", "0", "0", "0.5", "-0.05", "N", "7 25", "N", "0"}));
+        run(lf({"4", "No water", "", "N", "4", "0", "0", "0.5", "-0.05", "N", "7 25", "N", "0"}));
 #if defined(__GLIBC__) && defined(FE_DIVBYZERO) && defined(FE_INVALID)
     fedisableexcept(FE_ALL_EXCEPT);
 #endif
-    const double sum = (1000.0 * 0.0 + 0.5 * 35.4527) + -0.05 * 96.0636;
-    const double r = 1.0 / sum;
     std::vector<std::string> expected = report_head("No water", "", 7.0, 25.0, 1.0);
-    expected.push_back("      Cl-        " + e_field((1000000.0 * (0.5 * 35.4527)) * r, 11, 5) +
-                       "    0.50000E+00    Inf        ");
-    expected.push_back("      SO4--      " + e_field((1000000.0 * (-0.05 * 96.0636)) * r, 11, 5) +
-                       "    -.50000E-01    -Inf       ");
-    expected.push_back("");
-    expected.push_back("    Total weight in kilograms:   " + f_field(sum * 0.001, 10, 5) + "     Inf       ");
-    expected.push_back("    Charge balance:                 -.4000E+00");
-    expected.push_back("");
-    expected.push_back("");
-    expected.push_back("     Additional species:");
-    for (int i = 5; i <= 70; ++i) {
-        const char* name = i == 19   ? "Au+"
-                           : i == 20 ? "Hg++"
-                           : i == 24 ? "Sb+++"
-                           : i == 25 ? "As+++"
-                                     : "NONE";
-        expected.push_back(extra_row(name, 0.0));
-    }
+    for (const std::string& l : zero_water_rows(true)) expected.push_back(l);
     EXPECT_EQ(got, expected);
 }
 

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/harness.hpp"
+#include "support/text.hpp"
 
 namespace halmor::test {
 namespace {
@@ -25,17 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path examples = fs::path(HALMOR_EXAMPLES_DIR);
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 std::string field(const std::string& line, std::size_t first_col, std::size_t width) {
     std::string padded = line;
@@ -47,12 +36,6 @@ std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     if (b == std::string::npos) return "";
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string pad(const std::string& s, std::size_t width) {
-    std::string out = s.substr(0, std::min(s.size(), width));
-    out.resize(width, ' ');
-    return out;
 }
 
 // One component-species line of KESTOBAN.QVN as its columns give it.
@@ -227,12 +210,10 @@ struct Ran {
 
 Ran run_example(const std::string& file) {
     Scratch s;
-    s.put("KESTOBAN.QVN", read_file(examples / "KESTOBAN.QVN"));
-    s.put("GAS.STO", read_file(examples / "GAS.STO"));
     const std::string answers = read_file(examples / "answers" / file);
     Ran r;
     r.answers = lines_of(answers);
-    r.result = run_in(s, answers);
+    r.result = run_over(s, read_file(examples / "KESTOBAN.QVN"), read_file(examples / "GAS.STO"), answers);
     for (const char* f : {"HALOUT.DAT", "DERRUN.DAT", "DERRUN.GAS", "PLUVRUN.DAT", "PLUVRUN.GAS"})
         if (s.exists(f)) r.files[f] = s.get(f);
     return r;

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <source_location>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/run.hpp"
 #include "gas/gas.hpp"
+#include "gas/gas_support.hpp"
 #include "support/harness.hpp"
+#include "support/text.hpp"
 
 namespace halmor::test {
 namespace {
@@ -19,9 +19,8 @@ using Gas = std::pair<std::string_view, double>;  // name, molecular weight
 
 // gasent over a gas table of the given gases (slot 1 first), with the
 // answers on the console input; water weighs 18.0 g/mol.
-struct Entry {
-    Entry(std::initializer_list<Gas> table, std::string answers) : in(std::move(answers)), run(in, out, dir.path()) {
-        run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
+struct Entry : DirectRun {
+    Entry(std::initializer_list<Gas> table, std::string answers) : DirectRun(std::move(answers)) {
         int i = 0;
         for (const auto& [name, weight] : table) {
             ++i;
@@ -34,18 +33,7 @@ struct Entry {
     }
     const GasTables& g() const { return run.rec.gases; }
     std::string console() const { return out.str(); }
-
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    Run run;
 };
-
-int count(std::string_view text, std::string_view what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // The mole-per-cent example: H2O 18, CO2 44, H2S 34; 90 and 10 mole per
 // cent, weight fraction 0.05, H2O mole fraction 0.98.
@@ -138,44 +126,23 @@ TEST(GasEntry, MolePerCentWarningShowsTheTotal) {
     EXPECT_EQ(count(moles.console(), "WARNING"), 0);
 }
 
-// One listing line: two slots, each as index, name (6 columns) and amount.
-std::string row(std::string_view left, std::string_view right) {
-    return "    " + std::string(left) + ":  " + "0.00000E+00" + "        " + std::string(right) + ":  0.00000E+00";
-}
-
 // The whole dialogue of the mole-per-cent mode on the console, without the
 // control column: the unit question, prompts from gas slot 2 with names cut
 // to 6 characters, the listing of all 30 slots, the correction question and
 // the coupling figures.
 TEST(GasEntry, MolePerCentDialogueOnTheConsole) {
     Entry e({{"H2O", 18.0}, {"CO2", 44.0}, {"H2S-SULFIDE", 34.0}}, "1\n100\n0\nN\n0.05 0.98\nN\n");
-    std::string want = lf({"", "", "", "    Is the gas data in mole% (H2O gas excluded) (1) or in moles (2) ?", "", "",
-                           "", "", "", "    Enter data as it follows", "",  //
-                           "", "", "", "    CO2   ",                          //
-                           "", "", "", "    H2S-SU",                          //
-                           "", "",                                            //
-                           row(" 1 H2O   ", "16 NONE  "),
-                           "     2 CO2   :  0.10000E+03        17 NONE  :  0.00000E+00",
-                           row(" 3 H2S-SU", "18 NONE  ")});
-    for (int r = 4; r <= 9; ++r)
-        want += row(" " + std::to_string(r) + " NONE  ", std::to_string(r + 15) + " NONE  ") + "\n";
-    for (int r = 10; r <= 15; ++r)
-        want += row(std::to_string(r) + " NONE  ", std::to_string(r + 15) + " NONE  ") + "\n";
-    want += lf({"", "    Do you want to correct anything ?", "",  //
-                "", "", "    Input weight fraction of total gas in total discharge and",
-                "          mole fraction of H2O gas in total gas", "",  //
-                "", "    you entered: 0.050000 and  0.980000", "    do you want to change these values ?", ""});
+    const std::string want =
+        gas_data_prompts({"CO2   ", "H2S-SU"}) +
+        gas_listing({{"H2O   ", "0.00000E+00"}, {"CO2   ", "0.10000E+03"}, {"H2S-SU", "0.00000E+00"}}) +
+        kGasCorrectQuestion + coupling_mole_per_cent("0.050000", "0.980000");
     EXPECT_EQ(e.console(), want);
 }
 
 // The moles mode asks for the kilograms of H2O gas first.
 TEST(GasEntry, MolesModeCouplingQuestion) {
     Entry e({{"H2O", 18.0}, {"CO2", 44.0}}, "2\n0.5\nN\n2.0 0.05\nN\n");
-    const std::string want = lf({"", "    Do you want to correct anything ?", "",  //
-                                 "", "", "", "    Enter kilograms of H2O gas in analysis",
-                                 "    and weight fraction of total gas in total discharge", "",  //
-                                 "", "    you entered: 2.000000 and  0.050000",
-                                 "    do you want to change these values ?", ""});
+    const std::string want = kGasCorrectQuestion + coupling_moles("2.000000", "0.050000");
     const std::string c = e.console();
     ASSERT_GE(c.size(), want.size());
     EXPECT_EQ(c.substr(c.size() - want.size()), want);

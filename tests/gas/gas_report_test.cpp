@@ -6,42 +6,27 @@
 #include <initializer_list>
 #include <limits>
 #include <source_location>
-#include <sstream>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "app/failure.hpp"
 #include "app/run.hpp"
 #include "gas/gas.hpp"
+#include "gas/gas_support.hpp"
 #include "support/harness.hpp"
+#include "support/text.hpp"
 
 namespace halmor::test {
 namespace {
 
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
-std::string name20(std::string_view s) {
-    std::string r(s);
-    r.resize(20, ' ');
-    return r;
-}
-
 // The report file of a run whose report unit is open; the figures are set
 // by each test.
-struct Report {
-    Report() : run(in, out, dir.path()) {
-        run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
-        run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", std::source_location::current());
-    }
+struct Report : DirectRun {
+    Report() { run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", std::source_location::current()); }
     std::string file() {
         run.io.close_all();
         return dir.get("HALOUT.DAT");
     }
-
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    Run run;
 };
 
 TEST(GasReport, TitleLinesOfTheGasOnlyReport) {
@@ -79,22 +64,13 @@ TEST(GasReport, GasesTable) {
 
     rptgas(r.run);
 
-    EXPECT_EQ(r.file(), crlf({"  " + rep('+', 65),
-                              rep(' ', 34) + "GASES",
-                              rep(' ', 34) + "-----",
-                              "          Wt. fraction of gas in discharge:      0.050000",
-                              "          Mole fraction of H2O gas in total gas: 0.980000",
-                              "",
-                              "    Gas         Mole  %   wt.fraction       Moles        Molality",
-                              "  " + rep('+', 65),
-                              "             (H2O excl.)",
-                              "",
-                              "    H2O         0.00000   .50000E+00     .50000E+00     .10000E+01",
-                              "    CO2-LO     75.00000   .25000E+00     .25000E+00     .50000E+00",
-                              "    NEG       -25.00000   **********     **********     **********",
-                              "",
-                              "    Total weight in kilograms:              1.00000        2.00000",
-                              ""}));
+    EXPECT_EQ(r.file(), gases_head("0.050000", "0.980000") +
+                            crlf({"    H2O         0.00000   .50000E+00     .50000E+00     .10000E+01",
+                                  "    CO2-LO     75.00000   .25000E+00     .25000E+00     .50000E+00",
+                                  "    NEG       -25.00000   **********     **********     **********",
+                                  "",
+                                  "    Total weight in kilograms:              1.00000        2.00000",
+                                  ""}));
 }
 
 // Four slots H+, H2O, Cl-, Na+ and five gases: H2O with one term, BIG with
@@ -155,8 +131,8 @@ void set_mixed(Run& run, int iadd) {
 }
 
 const std::string kC1toC2 =
-    crlf({"  Gas stochiometries:", "  ------------------", "",
-          "  .20000E+01 moles H2O   :  1.00* H2O    ",
+    kStoichiometriesHead +
+    crlf({"  .20000E+01 moles H2O   :  1.00* H2O    ",
           "  .50000E+00 moles BIG   :  1.00* H+      2.00* H2O    -1.00* Cl-     0.50* Na+    ****** H+      1.00* H2O "
           "    1.00* Cl-   ",
           "  .25000E+00 He      :  No stoichiometry data for this gas",
@@ -171,15 +147,8 @@ const std::string kC5toC8 = crlf({"", "  Multiplication factor: **********", "",
                                   "          Charge balance on these amounts is: 0.87500000E+00",
                                   "          Total weight in kilograms is:   -0.014625"});
 
-const std::string kC10 = crlf({"", "    The total moles of hydrogen ion in the water is unknown.",
-                               "    The value given below reflects only the effects of the gases.",
-                               "    To be exact you need to get a value for H+ ion by running derant",
-                               "    with ph given, and add or subtract the obtained value",
-                               "    to the one given below in the mole column"});
-
-const std::string kC11toC14 = crlf({"", "     Species        ppm           moles         Molality", "  " + rep('+', 65), "",
-                                    "",  //
-                                    "      H+        0.25000E+03    0.25000E+00    0.25000E+00",
+const std::string kC11toC14 = kRecombinedHead +
+                               crlf({"      H+        0.25000E+03    0.25000E+00    0.25000E+00",
                                     "      H2O       0.99900E+06    0.10000E+01    0.10000E+01",
                                     "      Cl-       -.17750E+05    -.50000E+00    -.50000E+00", "",
                                     "    Total weight in kilograms:    1.250000       1.250000", "",
@@ -199,16 +168,13 @@ TEST(GasReport, AfterAnAddition) {
     // Each name is followed by a move of one column, which adds nothing at the
     // end of a line.
     std::string excluded = "  Amounts exclude the following gases:  ";
-    for (int n = 1; n <= 6; ++n) excluded += name20("GAS" + std::to_string(n)) + " ";
-    excluded += name20("GAS7");
+    for (int n = 1; n <= 6; ++n) excluded += pad("GAS" + std::to_string(n), 20) + " ";
+    excluded += pad("GAS7", 20);
     const std::string want = kC1toC2 +
                              crlf({"", "", "  Moles of species to be added to    1.00000 kg of solution",
                                    "   to obtain desired gas/water proportions",  //
-                                   "", excluded, name20("GAS8") + " " + name20("GAS9")}) +
-                             kC5toC8 +
-                             crlf({"", "", rep(' ', 18) + "Aqueous species with gases added",
-                                   rep(' ', 18) + rep('-', 32)}) +
-                             kC10 + kC11toC14;
+                                   "", excluded, pad("GAS8", 20) + " " + pad("GAS9", 20)}) +
+                             kC5toC8 + kAddedTitle + kHydrogenIonNote + kC11toC14;
     EXPECT_EQ(r.file(), want);
 }
 
@@ -224,10 +190,7 @@ TEST(GasReport, AfterASubtraction) {
     const std::string want = kC1toC2 +
                              crlf({"", "", "  Amounts of species to be removed from   1.00000 kgof solution",
                                    "   to obtain desired gas/water proportions"}) +
-                             kC5toC8 +
-                             crlf({"", "", rep(' ', 18) + "Aqueous species with gases subtracted",
-                                   rep(' ', 18) + rep('-', 38)}) +
-                             kC11toC14;
+                             kC5toC8 + kSubtractedTitle + kC11toC14;
     EXPECT_EQ(r.file(), want);
 }
 

@@ -7,55 +7,39 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "gas/gas_support.hpp"
+#include "support/console_text.hpp"
+#include "support/databases.hpp"
+#include "support/file_text.hpp"
 #include "support/harness.hpp"
+#include "support/text.hpp"
 
 namespace halmor::test {
 namespace {
 
-std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
-std::string pad(std::string_view s, std::size_t w) {
-    std::string r(s);
-    r.resize(w, ' ');
-    return r;
-}
-
-// A database line: name in columns 1-20, charge 21-22, weight 40-47.
-std::string species(std::string_view name, std::string_view charge, std::string_view weight) {
-    return pad(name, 20) + pad(charge, 2) + rep(' ', 17) + rep(' ', 8 - static_cast<int>(weight.size())) +
-           std::string(weight) + "\n";
-}
-
 // Seven component species; slot 7 is named H4SiO4 as in some database versions.
-const std::string kKestoban = "KESTOBAN test database, component species\n" +  //
-                              species("H+", " 1", "1.00000") + species("H2O", " 0", "18.00000") +
-                              species("Cl-", "-1", "35.50000") + species("O2(aq)", " 0", "32.00000") +
-                              species("HCO3-", "-1", "61.00000") + species("HS-", "-1", "33.00000") +
-                              species("H4SiO4", " 0", "96.00000");
+const std::string kKestoban =
+    lf({"KESTOBAN test database, component species", species_line("H+", " 1", "1.00000"),
+        species_line("H2O", " 0", "18.00000"), species_line("Cl-", "-1", "35.50000"),
+        species_line("O2(aq)", " 0", "32.00000"), species_line("HCO3-", "-1", "61.00000"),
+        species_line("HS-", "-1", "33.00000"), species_line("H4SiO4", " 0", "96.00000")});
 
 // Five gases, a blank record that ends the list, and a note that is not read.
 const std::string kGasSto =
-    "H2O                   18.0000 1  1.000 2\n"
-    "CO2                   44.0000 3  1.000 5 1.000 1-1.000 2\n"
-    "He                     4.0000 0\n"
-    "CH4                   16.0000 4  1.000 5 1.000 1 1.000 2-2.000 4\n"
-    "H2S                   34.0000 2  1.000 6 1.000 1\n"
-    "\n"
-    "the list ends at the blank record above\n";
+    lf({gas_record("H2O", "18.0000", "1", {{"1.000", "2"}}),
+        gas_record("CO2", "44.0000", "3", {{"1.000", "5"}, {"1.000", "1"}, {"-1.000", "2"}}),
+        gas_record("He", "4.0000", "0"),
+        gas_record("CH4", "16.0000", "4", {{"1.000", "5"}, {"1.000", "1"}, {"1.000", "2"}, {"-2.000", "4"}}),
+        gas_record("H2S", "34.0000", "2", {{"1.000", "6"}, {"1.000", "1"}}),  //
+        "", "the list ends at the blank record above"});
 
-int count(std::string_view text, std::string_view what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
+// The last lines of the gas-only question.
+const std::string kGasOnlyQuestion = lf({"    Do you want gas calculations only ?", ""});
 
 // The title lines that open the gas-only report.
 std::string gas_title(std::string_view line1) { return crlf({"1  " + pad(line1, 80), "   " + rep(' ', 80)}); }
@@ -63,37 +47,36 @@ std::string gas_title(std::string_view line1) { return crlf({"1  " + pad(line1, 
 // The gas-only question as the console shows it, and what the gas dialogue
 // shows after it up to the correction question. amounts: the listing
 // figures of gas slots 1..5; slot 6 holds the blank record.
-std::string gas_dialogue(std::initializer_list<std::string_view> amounts) {
-    std::string s = lf({"    Do you want gas calculations only ?", "",  //
-                        "", "", "", "    Is the gas data in mole% (H2O gas excluded) (1) or in moles (2) ?", "", "",
-                        "", "", "", "    Enter data as it follows", "",  //
-                        "", "", "", "    CO2   ", "", "", "", "    He    ", "", "", "", "    CH4   ",  //
-                        "", "", "", "    H2S   ",                                                      //
-                        "", ""});
-    const char* names[] = {"H2O   ", "CO2   ", "He    ", "CH4   ", "H2S   ", "      "};
-    auto it = amounts.begin();
-    for (int r = 1; r <= 15; ++r) {
-        const std::string left = r <= 6 ? names[r - 1] : "NONE  ";
-        const std::string amount = r <= 5 ? std::string(*it++) : "0.00000E+00";
-        s += "    " + std::string(r < 10 ? " " : "") + std::to_string(r) + " " + left + ":  " + amount + rep(' ', 8) +
-             std::to_string(r + 15) + " NONE  :  0.00000E+00\n";
-    }
-    return s + lf({"", "    Do you want to correct anything ?", ""});
+std::string gas_dialogue(const std::array<std::string_view, 5>& amounts) {
+    return kGasOnlyQuestion + gas_data_prompts({"CO2   ", "He    ", "CH4   ", "H2S   "}) +
+           gas_listing({{"H2O   ", amounts[0]},
+                        {"CO2   ", amounts[1]},
+                        {"He    ", amounts[2]},
+                        {"CH4   ", amounts[3]},
+                        {"H2S   ", amounts[4]},
+                        {"      ", "0.00000E+00"}}) +
+           kGasCorrectQuestion;
 }
 
-const std::string kPlusRule = "  " + rep('+', 65);
-
-// B1 and B2: the head of the GASES table.
-std::string gases_head(std::string_view wfgas, std::string_view xh2o) {
-    return crlf({kPlusRule, rep(' ', 34) + "GASES", rep(' ', 34) + "-----",
-                 "          Wt. fraction of gas in discharge:      " + std::string(wfgas),
-                 "          Mole fraction of H2O gas in total gas: " + std::string(xh2o), "",
-                 "    Gas         Mole  %   wt.fraction       Moles        Molality", kPlusRule,
-                 "             (H2O excl.)", ""});
+// The report of a gas-only run with He and CH4 typed: the title lines, the
+// GASES table with the lines given, the stoichiometries of the H2O gas, He
+// and CH4 at the amounts given (He has none and is excluded), the factor 1,
+// the contributions given, a charge balance of 0 and the weight given.
+std::string gas_only_report(std::string_view title, std::string_view wfgas, std::string_view xh2o,
+                            std::initializer_list<std::string_view> table, std::string_view h2o_moles,
+                            std::string_view he_moles, std::string_view ch4_moles,
+                            std::initializer_list<std::string_view> contributions, std::string_view weight) {
+    return gas_title(title) + gases_head(wfgas, xh2o) + crlf(table) + kStoichiometriesHead +
+           crlf({"  " + std::string(h2o_moles) + " moles H2O   :  1.00* H2O    ",
+                 "  " + std::string(he_moles) + " He      :  No stoichiometry data for this gas",
+                 "  " + std::string(ch4_moles) +
+                     " moles CH4   :  1.00* HCO3-   1.00* H+      1.00* H2O    -2.00* O2(aq) ",
+                 "", "  Amounts exclude the following gases:  He" + rep(' ', 18), "",
+                 "  Multiplication factor: .10000E+01", ""}) +
+           crlf(contributions) +
+           crlf({"", "          Charge balance on these amounts is: 0.00000000E+00",
+                 "          Total weight in kilograms is:    " + std::string(weight)});
 }
-
-const std::string kC1 = crlf({"  Gas stochiometries:", "  ------------------", ""});
-const std::string kCH4Terms = ":  1.00* HCO3-   1.00* H+      1.00* H2O    -2.00* O2(aq) ";
 
 TEST(GasRun, GasOnlyMolePerCent) {
     // He and CH4 at 50 mole per cent each, H2O mole fraction 0.75: the weights
@@ -105,36 +88,26 @@ TEST(GasRun, GasOnlyMolePerCent) {
     // and, with the 46.875 mol of H2O gas, 54.6875 mol of water; the charges
     // cancel, and the weight is 7.8125 + 984.375 - 500 + 61.02... x 7.8125 g.
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kKestoban);
-    dir.put("GAS.STO", kGasSto);
-    RunResult r = run_in(dir, "7\nGas only test\n\nY\n1\n0\n50\n50\n0\nN\n0.1 0.75\nN\n");
+    RunResult r = run_over(dir, kKestoban, kGasSto, "7\nGas only test\n\nY\n1\n0\n50\n50\n0\nN\n0.1 0.75\nN\n");
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.get("HALOUT.DAT"),
-              gas_title("Gas only test") + gases_head("0.100000", "0.750000") +
-                  crlf({"    H2O         0.00000   .84375E+00     .84375E+00     .10000E+01",
-                        "    He         50.00000   .31250E-01     .78125E+01     .92593E+01",
-                        "    CH4        50.00000   .12500E+00     .78125E+01     .92593E+01", "",
-                        "    Total weight in kilograms:              1.00000        1.18519", ""}) +
-                  kC1 +
-                  crlf({"  .46875E+02 moles H2O   :  1.00* H2O    ",
-                        "  .78125E+01 He      :  No stoichiometry data for this gas",
-                        "  .78125E+01 moles CH4   " + std::string(kCH4Terms), "",
-                        "  Amounts exclude the following gases:  He" + rep(' ', 18), "",
-                        "  Multiplication factor: .10000E+01", "",  //
-                        "          H+      : 0.781250E+01", "          H2O     : 0.546875E+02",
-                        "          O2(aq)  : -.156250E+02", "          HCO3-   : 0.781250E+01", "",
-                        "          Charge balance on these amounts is: 0.00000000E+00",
-                        "          Total weight in kilograms is:    0.968906"}));
+              gas_only_report("Gas only test", "0.100000", "0.750000",
+                              {"    H2O         0.00000   .84375E+00     .84375E+00     .10000E+01",
+                               "    He         50.00000   .31250E-01     .78125E+01     .92593E+01",
+                               "    CH4        50.00000   .12500E+00     .78125E+01     .92593E+01", "",
+                               "    Total weight in kilograms:              1.00000        1.18519", ""},
+                              ".46875E+02", ".78125E+01", ".78125E+01",
+                              {"          H+      : 0.781250E+01", "          H2O     : 0.546875E+02",
+                               "          O2(aq)  : -.156250E+02", "          HCO3-   : 0.781250E+01"},
+                              "0.968906"));
 
     // The dialogue ends with the coupling figures: no direction question, no run files.
     const std::string tail =
         gas_dialogue({"0.00000E+00", "0.00000E+00", "0.50000E+02", "0.50000E+02", "0.00000E+00"}) +
-        lf({"", "", "    Input weight fraction of total gas in total discharge and",
-            "          mole fraction of H2O gas in total gas", "",  //
-            "", "    you entered: 0.100000 and  0.750000", "    do you want to change these values ?", ""});
-    EXPECT_TRUE(ends_with(r.out, tail)) << r.out;
+        coupling_mole_per_cent("0.100000", "0.750000");
+    EXPECT_TRUE(r.out.ends_with(tail)) << r.out;
     for (const char* f : {"DERRUN.DAT", "DERRUN.GAS", "PLUVRUN.DAT", "PLUVRUN.GAS"}) EXPECT_FALSE(dir.exists(f)) << f;
 }
 
@@ -145,44 +118,32 @@ TEST(GasRun, GasOnlyMoles) {
     // 1 - 4 / (2000/18 + 4). Per gas basis CH4 gives 3 mol of HCO3- and H+,
     // -6 of O2(aq) and 3 of water besides the 111.1 mol of H2O gas.
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kKestoban);
-    dir.put("GAS.STO", kGasSto);
-    RunResult r = run_in(dir, "7\nGas only, moles\n\nY\n2\n0\n1\n3\n0\nN\n2.0 0.1\nN\n");
+    RunResult r = run_over(dir, kKestoban, kGasSto, "7\nGas only, moles\n\nY\n2\n0\n1\n3\n0\nN\n2.0 0.1\nN\n");
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.get("HALOUT.DAT"),
-              gas_title("Gas only, moles") + gases_head("0.100000", "0.965251") +
-                  crlf({"    H2O         0.00000   .97466E+00     .20000E+01     .10000E+01",
-                        "    He         25.00000   .19493E-02     .10000E+01     .50000E+00",
-                        "    CH4        75.00000   .23392E-01     .30000E+01     .15000E+01", "",
-                        "    Total weight in kilograms:              2.05200        1.02600", ""}) +
-                  kC1 +
-                  crlf({"  .11111E+03 moles H2O   :  1.00* H2O    ",
-                        "  .10000E+01 He      :  No stoichiometry data for this gas",
-                        "  .30000E+01 moles CH4   " + std::string(kCH4Terms), "",
-                        "  Amounts exclude the following gases:  He" + rep(' ', 18), "",
-                        "  Multiplication factor: .10000E+01", "",  //
-                        "          H+      : 0.300000E+01", "          H2O     : 0.114111E+03",
-                        "          O2(aq)  : -.600000E+01", "          HCO3-   : 0.300000E+01", "",
-                        "          Charge balance on these amounts is: 0.00000000E+00",
-                        "          Total weight in kilograms is:    2.048060"}));
+              gas_only_report("Gas only, moles", "0.100000", "0.965251",
+                              {"    H2O         0.00000   .97466E+00     .20000E+01     .10000E+01",
+                               "    He         25.00000   .19493E-02     .10000E+01     .50000E+00",
+                               "    CH4        75.00000   .23392E-01     .30000E+01     .15000E+01", "",
+                               "    Total weight in kilograms:              2.05200        1.02600", ""},
+                              ".11111E+03", ".10000E+01", ".30000E+01",
+                              {"          H+      : 0.300000E+01", "          H2O     : 0.114111E+03",
+                               "          O2(aq)  : -.600000E+01", "          HCO3-   : 0.300000E+01"},
+                              "2.048060"));
 
     // Amounts that are not per cent draw no warning in this mode.
     const std::string tail =
         gas_dialogue({"0.00000E+00", "0.00000E+00", "0.10000E+01", "0.30000E+01", "0.00000E+00"}) +
-        lf({"", "", "", "    Enter kilograms of H2O gas in analysis",
-            "    and weight fraction of total gas in total discharge", "",  //
-            "", "    you entered: 2.000000 and  0.100000", "    do you want to change these values ?", ""});
-    EXPECT_TRUE(ends_with(r.out, tail)) << r.out;
+        coupling_moles("2.000000", "0.100000");
+    EXPECT_TRUE(r.out.ends_with(tail)) << r.out;
 }
 
-const std::string kDirection = lf({"", "", "", "    Do you want: (1) add the gas analysis",
-                                   "                 (2) subtract the gas analysis (from aq.species)", ""});
 const std::string kGasVariant = "    Do you also want a file including the data with GAS ?\n";
 
 // The gas report as it follows the aqueous report.
 std::string gas_block_of(const std::string& halout) {
-    const std::size_t at = halout.find(crlf({kPlusRule, rep(' ', 34) + "GASES"}));
+    const std::size_t at = halout.find(crlf({kRule, rep(' ', 34) + "GASES"}));
     return at == std::string::npos ? std::string() : halout.substr(at);
 }
 
@@ -194,26 +155,24 @@ TEST(GasRun, AddedToAWater) {
     // shows the H2O gas in kilograms per kilogram of gas, the stoichiometries
     // in moles. O2(aq) has neither water nor gas and is not listed.
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kKestoban);
-    dir.put("GAS.STO", kGasSto);
-    RunResult r = run_in(dir,
-                         "7\nRecombination test A\n\nN\n1\n3550\n0\n0\n0\n600\n1\n\nN\n7.0 25.0\n"
-                         "Y\n1\n90\n0\n0\n10\nN\n0.2 0.5\nN\n1\n"
-                         "1\nY\nY\nN\n");
+    RunResult r = run_over(dir, kKestoban, kGasSto,
+                           "7\nRecombination test A\n\nN\n1\n3550\n0\n0\n0\n600\n1\n\nN\n7.0 25.0\n"
+                           "Y\n1\n90\n0\n0\n10\nN\n0.2 0.5\nN\n1\n"
+                           "1\nY\nY\nN\n");
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::string halout = dir.get("HALOUT.DAT");
     const std::string block = gas_block_of(halout);
     // Right after the aqueous report, which ends with its charge balance.
-    EXPECT_TRUE(ends_with(halout.substr(0, halout.size() - block.size()),
-                          crlf({"    Charge balance:                 -.1000E+00", ""})));
+    EXPECT_TRUE(halout.substr(0, halout.size() - block.size())
+                    .ends_with(crlf({"    Charge balance:                 -.1000E+00", ""})));
     EXPECT_EQ(block,
               gases_head("0.200000", "0.500000") +
                   crlf({"    H2O         0.00000   .29508E+00     .29508E+00     .10000E+01",
                         "    CO2        90.00000   .64918E+00     .14754E+02     .50000E+02",
                         "    H2S        10.00000   .55738E-01     .16393E+01     .55556E+01", "",
                         "    Total weight in kilograms:              1.00000        3.38889", ""}) +
-                  kC1 +
+                  kStoichiometriesHead +
                   crlf({"  .16393E+02 moles H2O   :  1.00* H2O    ",
                         "  .14754E+02 moles CO2   :  1.00* HCO3-   1.00* H+     -1.00* H2O    ",
                         "  .16393E+01 moles H2S   :  1.00* HS-     1.00* H+     ", "", "",
@@ -223,15 +182,9 @@ TEST(GasRun, AddedToAWater) {
                         "          H+      : 0.409836E+01", "          H2O     : 0.409836E+00",
                         "          HCO3-   : 0.368852E+01", "          HS-     : 0.409836E+00", "",
                         "          Charge balance on these amounts is: 0.16653345E-15",
-                        "          Total weight in kilograms is:    0.250104", "", "",
-                        rep(' ', 18) + "Aqueous species with gases added", rep(' ', 18) + rep('-', 32), "",
-                        "    The total moles of hydrogen ion in the water is unknown.",
-                        "    The value given below reflects only the effects of the gases.",
-                        "    To be exact you need to get a value for H+ ion by running derant",
-                        "    with ph given, and add or subtract the obtained value",
-                        "    to the one given below in the mole column", "",
-                        "     Species        ppm           moles         Molality", kPlusRule, "", "",
-                        "      H+        0.32784E+04    0.40984E+01    0.40852E+01",
+                        "          Total weight in kilograms is:    0.250104"}) +
+                  kAddedTitle + kHydrogenIonNote + kRecombinedHead +
+                  crlf({"      H+        0.32784E+04    0.40984E+01    0.40852E+01",
                         "      H2O       0.80251E+06    0.10032E+01    0.10000E+01",
                         "      Cl-       0.28398E+04    0.10000E+00    0.99678E-01",
                         "      HCO3-     0.18004E+06    0.36885E+01    0.36767E+01",
@@ -242,22 +195,16 @@ TEST(GasRun, AddedToAWater) {
 
     // The recombined composition as a run file: rlist with rmol, pH 0.0.
     EXPECT_EQ(dir.get("DERRUN.GAS"),
-              crlf({pad("Recombination test A", 80), rep(' ', 80), "",
-                    "<  eprc  ><   pH   ><  unact >< alkaln >< tempc  ><   rm   >< pr_min >< pfluid >",
-                    " 0.100E-11  0.00      0.00      0.00      25.0      0.00     0.100E-20  1.00    ", "",
-                    "     l/v:0         i  chg    n ichg    i igeo   it         a",
-                    "     hiP:1 nmtt step  bal loop  bal sunk thrm  ref neut watr",
-                    "         0    1    0    0   70    3    0    1    0    0    0", "",
-                    " saq> <   name   ><   total moles   ><  trial molality ><       gamma     >",
-                    "    1 H+           0.409836065574E+01 0.100000000000E-06  1.00000000000    ",
-                    "    2 H2O          0.100322704918E+01 0.100000000000E+01  1.00000000000    ",
-                    "    3 Cl-          0.100000000000E+00 0.999999974738E-04  1.00000000000    ",
-                    "    5 HCO3-        0.368852459016E+01 0.100000001169E-06  1.00000000000    ",
-                    "    6 HS-          0.409836065574E+00 0.100000001169E-06  1.00000000000    ",
-                    "    7 SiO2         0.998596954721E-02 0.100000001169E-06  1.00000000000    ", "",
-                    "< force equil. with>  ieq>  log act>"}));
+              derrun_set("Recombination test A", "",
+                         " 0.100E-11  0.00      0.00      0.00      25.0      0.00     0.100E-20  1.00    ",
+                         crlf({"    1 H+           0.409836065574E+01 0.100000000000E-06  1.00000000000    ",
+                               "    2 H2O          0.100322704918E+01 0.100000000000E+01  1.00000000000    ",
+                               "    3 Cl-          0.100000000000E+00 0.999999974738E-04  1.00000000000    ",
+                               "    5 HCO3-        0.368852459016E+01 0.100000001169E-06  1.00000000000    ",
+                               "    6 HS-          0.409836065574E+00 0.100000001169E-06  1.00000000000    ",
+                               "    7 SiO2         0.998596954721E-02 0.100000001169E-06  1.00000000000    "})));
     EXPECT_TRUE(dir.exists("DERRUN.DAT"));
-    EXPECT_EQ(count(r.out, kDirection), 1);
+    EXPECT_EQ(count(r.out, kDirectionQuestion), 1);
     EXPECT_EQ(count(r.out, kGasVariant), 1);
 }
 
@@ -267,12 +214,10 @@ TEST(GasRun, SubtractedFromAWaterInMoles) {
     // 1.0 kg of H2O gas, weight fraction 0.01, subtracted: more H+, HCO3-
     // and HS- go than the water holds, so they end negative.
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kKestoban);
-    dir.put("GAS.STO", kGasSto);
-    RunResult r = run_in(dir,
-                         "7\nRecombination test B\n\nN\n4\n0.001\n1.0\n0.001\n0\n0.002\n2\n0\n0\nN\n6.5 90.0\n"
-                         "Y\n2\n0.5\n0.1\n0\n0.2\nN\n1.0 0.01\nN\n3\n2\n"
-                         "1\nN\nY\nN\n");
+    RunResult r = run_over(dir, kKestoban, kGasSto,
+                           "7\nRecombination test B\n\nN\n4\n0.001\n1.0\n0.001\n0\n0.002\n2\n0\n0\nN\n6.5 90.0\n"
+                           "Y\n2\n0.5\n0.1\n0\n0.2\nN\n1.0 0.01\nN\n3\n2\n"
+                           "1\nN\nY\nN\n");
     ASSERT_EQ(r.status, 0) << r.err;
 
     EXPECT_EQ(gas_block_of(dir.get("HALOUT.DAT")),
@@ -282,7 +227,7 @@ TEST(GasRun, SubtractedFromAWaterInMoles) {
                         "    He         12.50000   .38865E-03     .10000E+00     .10000E+00",
                         "    H2S        25.00000   .66071E-02     .20000E+00     .20000E+00", "",
                         "    Total weight in kilograms:              1.02920        1.02920", ""}) +
-                  kC1 +
+                  kStoichiometriesHead +
                   crlf({"  .55556E+02 moles H2O   :  1.00* H2O    ",
                         "  .50000E+00 moles CO2   :  1.00* HCO3-   1.00* H+     -1.00* H2O    ",
                         "  .10000E+00 He      :  No stoichiometry data for this gas",
@@ -294,10 +239,9 @@ TEST(GasRun, SubtractedFromAWaterInMoles) {
                         "          H+      : 0.680248E-02", "          H2O     : 0.535020E+00",
                         "          HCO3-   : 0.485891E-02", "          HS-     : 0.194356E-02", "",
                         "          Charge balance on these amounts is: -.21684043E-18",
-                        "          Total weight in kilograms is:    0.009998", "", "",
-                        rep(' ', 18) + "Aqueous species with gases subtracted", rep(' ', 18) + rep('-', 38), "",
-                        "     Species        ppm           moles         Molality", kPlusRule, "", "",
-                        "      H+        -.58601E+01    -.58025E-02    -.58589E-02",
+                        "          Total weight in kilograms is:    0.009998"}) +
+                  kSubtractedTitle + kRecombinedHead +
+                  crlf({"      H+        -.58601E+01    -.58025E-02    -.58589E-02",
                         "      H2O       0.10002E+07    0.99037E+00    0.10000E+01",
                         "      Cl-       0.35853E+02    0.10000E-02    0.10097E-02",
                         "      HCO3-     -.17618E+03    -.28589E-02    -.28867E-02",
@@ -307,7 +251,7 @@ TEST(GasRun, SubtractedFromAWaterInMoles) {
 
     // The direction answer 3 brings the question back; the gas variant is
     // offered and declined.
-    EXPECT_EQ(count(r.out, kDirection + kDirection), 1);
+    EXPECT_EQ(count(r.out, kDirectionQuestion + kDirectionQuestion), 1);
     EXPECT_EQ(count(r.out, kGasVariant), 1);
     EXPECT_TRUE(dir.exists("DERRUN.DAT"));
     EXPECT_FALSE(dir.exists("DERRUN.GAS"));
@@ -317,22 +261,18 @@ const std::string kEmptyWarning = lf({"", "", "    WARNING:  gas data file is em
 
 TEST(GasRun, EmptyGasFileInTheGasOnlyModeStops) {
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kKestoban);
-    dir.put("GAS.STO", "");
-    RunResult r = run_in(dir, "7\nNo gases\n\nY\n");
+    RunResult r = run_over(dir, kKestoban, "", "7\nNo gases\n\nY\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(ends_with(r.out, lf({"    Do you want gas calculations only ?", ""}) + kEmptyWarning)) << r.out;
+    EXPECT_TRUE(r.out.ends_with(kGasOnlyQuestion + kEmptyWarning)) << r.out;
     EXPECT_EQ(dir.get("HALOUT.DAT"), gas_title("No gases"));
 }
 
 TEST(GasRun, EmptyGasFileAfterTheWaterWritesRunFilesOnceAndStops) {
     Scratch dir;
-    dir.put("KESTOBAN.QVN", kKestoban);
-    dir.put("GAS.STO", "");
     // The answers end after the first "another file ?": a second menu, or the
     // gas dialogue, would meet the end of the input.
-    RunResult r = run_in(dir, "7\nNo gases\n\nN\n1\n3550\n0\n0\n0\n0\n\nN\n7.0 25.0\nY\n1\nY\nN\n");
+    RunResult r = run_over(dir, kKestoban, "", "7\nNo gases\n\nN\n1\n3550\n0\n0\n0\n0\n\nN\n7.0 25.0\nY\n1\nY\nN\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -342,54 +282,46 @@ TEST(GasRun, EmptyGasFileAfterTheWaterWritesRunFilesOnceAndStops) {
     EXPECT_EQ(count(after, "Enter the appropriate number to create an input file for:"), 1);
     EXPECT_EQ(count(r.out, "Okay... I have some results for you"), 0);
     EXPECT_EQ(count(r.out, kGasVariant), 0);
-    EXPECT_TRUE(ends_with(r.out, lf({"", "  Do you want to create another file ?", ""})));
+    EXPECT_TRUE(r.out.ends_with(kAnother));
     EXPECT_TRUE(dir.exists("DERRUN.DAT"));
     EXPECT_FALSE(dir.exists("DERRUN.GAS"));
     // Nothing of the gas report.
     EXPECT_EQ(count(dir.get("HALOUT.DAT"), "GASES"), 0);
 }
 
-// n gases G01, G02, ... with one term each.
-std::string gases(int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-        s += "G" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "                   10.0000 1  1.000 2\n";
-    return s;
-}
-
 // A GAS.STO that does not fit the tables, or that holds a letter in a
 // numeric column, ends the run with one diagnostic line; the report holds
 // the complete title lines and the console nothing of the gas dialogue.
 TEST(GasRun, FilesThatDoNotFitAreRefused) {
-    const std::string h2o = "H2O                   18.0000 1  1.000 2\n";
+    const std::string h2o = gas_record("H2O", "18.0000", "1", {{"1.000", "2"}});
     const struct {
         const char* what;
         std::string file;
         const char* names;  // what the diagnostic names besides GAS.STO
     } cases[] = {
-        {"a 31st gas", gases(31), "record 31"},
-        {"a 31st gas without terms", gases(30) + "Ne                    20.1797 0\n", "record 31"},
-        {"eight terms", h2o + "C2H6                  30.0000 8  1.000 5\n", "record 2"},
-        {"a term naming slot 0", h2o + "H2S                   34.0000 2  1.000 6 1.000 0\n", "record 2"},
-        {"a term naming slot 71",
-         h2o + "H2S                   34.0000 2  1.000 6 1.000 1\nO2                    32.0000 1  1.00071\n",
-         "record 3"},
-        {"a count above the terms written (a blank slot)", h2o + "H2S                   34.0000 2  1.000 6\n",
+        {"a 31st gas", numbered_gases(31), "record 31"},
+        {"a 31st gas without terms", numbered_gases(30) + lf({gas_record("Ne", "20.1797", "0")}), "record 31"},
+        {"eight terms", lf({h2o, gas_record("C2H6", "30.0000", "8", {{"1.000", "5"}})}), "record 2"},
+        {"a term naming slot 0", lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}, {"1.000", "0"}})}),
          "record 2"},
-        {"a letter in the weight", h2o + "CO2                   44.0x00 0\n", ""},
-        {"a letter in a slot column", h2o + "CO2                   44.0000 1  1.000 x\n", ""},
+        {"a term naming slot 71",
+         lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}, {"1.000", "1"}}),
+             gas_record("O2", "32.0000", "1", {{"1.000", "71"}})}),
+         "record 3"},
+        {"a count above the terms written (a blank slot)",
+         lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}})}), "record 2"},
+        {"a letter in the weight", lf({h2o, gas_record("CO2", "44.0x00", "0")}), ""},
+        {"a letter in a slot column", lf({h2o, gas_record("CO2", "44.0000", "1", {{"1.000", "x"}})}), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scratch dir;
-        dir.put("KESTOBAN.QVN", kKestoban);
-        dir.put("GAS.STO", c.file);
-        RunResult r = run_in(dir, "7\nRefused\n\nY\n");
+        RunResult r = run_over(dir, kKestoban, c.file, "7\nRefused\n\nY\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find("GAS.STO"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
-        EXPECT_TRUE(ends_with(r.out, lf({"    Do you want gas calculations only ?", ""}))) << r.out;
+        EXPECT_TRUE(r.out.ends_with(kGasOnlyQuestion)) << r.out;
         EXPECT_EQ(dir.get("HALOUT.DAT"), gas_title("Refused"));
     }
 }

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "app/run.hpp"
 #include "gas/gas.hpp"
+#include "gas/gas_support.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {
 namespace {
-
 
 // A water of five slots and a normalised gas, ready for gasmix:
 //   slots   1 H+ (1.0), 2 H2O (18.0), 3 Cl- (35.5), 4 Na+ (23.0), 5 HS- (33.0)
@@ -24,9 +23,8 @@ namespace {
 //           4 N2   0.1 mol   1.000 x slot 9 (above nspec)
 //           5 Ar   0.01 mol  no stoichiometry
 // Slot 5 has neither water nor gas.
-struct Mix {
-    explicit Mix(std::string answers = "") : in(std::move(answers)), run(in, out, dir.path()) {
-        run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
+struct Mix : DirectRun {
+    explicit Mix(std::string answers = "") : DirectRun(std::move(answers)) {
         SpeciesTables& s = run.rec.spec;
         GasTables& g = run.rec.gases;
         GasState& st = run.gas;
@@ -57,11 +55,6 @@ struct Mix {
         run.rec.gases.gidx[gas][m] = slot;
         run.gas.nsto[gas] = m;
     }
-
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    Run run;
 };
 
 // CO2 + H2O = HCO3- + H+: 0.5 mol of CO2 per gas basis, as the gas-only
@@ -146,9 +139,7 @@ TEST(Gasmix, DirectionQuestionIsAskedUntilOneOrTwo) {
     Mix m("3\n0\n-1\n2\n");
     gasmix(m.run, 0);
     EXPECT_EQ(m.run.gas.iadd, 2);
-    const std::string question = lf({"", "", "", "    Do you want: (1) add the gas analysis",
-                                     "                 (2) subtract the gas analysis (from aq.species)", ""});
-    EXPECT_EQ(m.out.str(), question + question + question + question);
+    EXPECT_EQ(m.out.str(), kDirectionQuestion + kDirectionQuestion + kDirectionQuestion + kDirectionQuestion);
 }
 
 // The recombined composition, by direction. With wfgas 0.5 and both weights 1

@@ -4,60 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <source_location>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "app/run.hpp"
 #include "gas/gas.hpp"
+#include "support/databases.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {
 namespace {
 
-using Term = std::pair<std::string_view, std::string_view>;
-
-// One GAS.STO record in its columns: name 1-20, weight 22-29, term count
-// 30-31, then from column 33 each term as coefficient (6) and slot (2).
-std::string sto(std::string_view name, std::string_view weight, std::string_view count,
-                std::initializer_list<Term> terms = {}) {
-    auto right = [](std::string_view s, std::size_t w) { return std::string(w - s.size(), ' ') + std::string(s); };
-    std::string r(name);
-    r.resize(20, ' ');
-    r += ' ' + right(weight, 8) + right(count, 2) + ' ';
-    for (const auto& [coef, slot] : terms) r += right(coef, 6) + right(slot, 2);
-    return r + "\n";
-}
-
-const std::string kH2O = sto("H2O", "18.0153", "1", {{"1.000", "2"}});
-const std::string kCO2 = sto("CO2", "44.0098", "3", {{"1.000", "5"}, {"1.000", "1"}, {"-1.000", "2"}});
-const std::string kH2S = sto("H2S", "34.0819", "2", {{"1.000", "6"}, {"1.000", "1"}});
-
-// n gases G01, G02, ... each with one term.
-std::string gases(int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i) {
-        std::string name = "G" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        s += sto(name, "10.0", "1", {{"1.000", "2"}});
-    }
-    return s;
-}
+const std::string kH2O = gas_record("H2O", "18.0153", "1", {{"1.000", "2"}});
+const std::string kCO2 = gas_record("CO2", "44.0098", "3", {{"1.000", "5"}, {"1.000", "1"}, {"-1.000", "2"}});
+const std::string kH2S = gas_record("H2S", "34.0819", "2", {{"1.000", "6"}, {"1.000", "1"}});
 
 // rdsto over a GAS.STO holding the given text.
-struct Table {
-    explicit Table(std::string_view file) : run(in, out, dir.path()) {
+struct Table : DirectRun {
+    explicit Table(std::string_view file) {
         dir.put("GAS.STO", file);
-        run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
         run.io.open_old(run.rec.input.iusto, "GAS.STO", std::source_location::current());
         rdsto(run);
     }
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    Run run;
 };
 
 struct Case {
@@ -70,7 +39,7 @@ struct Case {
 TEST(Rdsto, RecordsAndTheEndOfTheList) {
     const Case cases[] = {
         {"a blank name ends the list; that record lands in the next slot",
-         kH2O + kCO2 + kH2S + sto("", "12.5", "0") + "gas list ends above; not read\n", 3,
+         lf({kH2O, kCO2, kH2S, gas_record("", "12.5", "0"), "gas list ends above; not read"}), 3,
          [](const halmor::Run& r) {
              const GasTables& g = r.rec.gases;
              EXPECT_TRUE(g.gname[4].is_blank());
@@ -86,10 +55,10 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
              EXPECT_EQ(g.gidx[2][3], 2);
              EXPECT_EQ(g.gidx[3][1], 6);
          }},
-        {"the end of the file ends the list; the next slot keeps NONE", kH2O + kCO2 + kH2S, 3,
+        {"the end of the file ends the list; the next slot keeps NONE", lf({kH2O, kCO2, kH2S}), 3,
          [](const halmor::Run& r) { EXPECT_EQ(r.rec.gases.gname[4].view(), Name("NONE").view()); }},
         {"a count of 0, a blank count or a short record: no stoichiometry, no terms read",
-         kH2O + sto("Ar", "39.948", "0", {{"1.000", "99"}}) + sto("He", "4.0026", "") + "Ne\n", 4,
+         lf({kH2O, gas_record("Ar", "39.948", "0", {{"1.000", "99"}}), gas_record("He", "4.0026", ""), "Ne"}), 4,
          [](const halmor::Run& r) {
              for (int i = 2; i <= 4; ++i) EXPECT_EQ(r.gas.nsto[i], 0) << i;
              EXPECT_EQ(r.rec.gases.gidx[2][1], 0);
@@ -98,7 +67,7 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
              EXPECT_EQ(r.rec.gases.gname[4].view(), Name("Ne").view());
          }},
         {"a negative count is a gas without stoichiometry; its terms are not read",
-         kH2O + sto("Ar", "39.948", "-1", {{"1.000", "99"}}) + kCO2, 3,
+         lf({kH2O, gas_record("Ar", "39.948", "-1", {{"1.000", "99"}}), kCO2}), 3,
          [](const halmor::Run& r) {
              EXPECT_EQ(r.gas.nsto[2], 0);
              EXPECT_EQ(r.rec.gases.gidx[2][1], 0);
@@ -106,7 +75,7 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
              EXPECT_EQ(r.gas.nsto[3], 3);
          }},
         {"numbers without a point take implied decimals",
-         kH2O + sto("CO2", "440098", "3", {{"1000", "5"}, {"2", "1"}, {"-1.000", "2"}}), 2,
+         lf({kH2O, gas_record("CO2", "440098", "3", {{"1000", "5"}, {"2", "1"}, {"-1.000", "2"}})}), 2,
          [](const halmor::Run& r) {
              const GasTables& g = r.rec.gases;
              EXPECT_DOUBLE_EQ(g.gmw[2], 44.0098);
@@ -114,26 +83,26 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
              EXPECT_DOUBLE_EQ(g.gcoef[2][2], 0.002);
              EXPECT_EQ(g.gcoef[2][3], -1.0);
          }},
-        {"a name with leading blanks is a gas", kH2O + sto("   CO2", "44.0098", "0") + kH2S, 3,
+        {"a name with leading blanks is a gas", lf({kH2O, gas_record("   CO2", "44.0098", "0"), kH2S}), 3,
          [](const halmor::Run& r) { EXPECT_EQ(r.rec.gases.gname[2].view(), Name("   CO2").view()); }},
         {"only the first n terms are read; the rest of the record may hold anything",
-         kH2O + sto("H2S", "34.0819", "1", {{"1.000", "6"}, {"1.0x0", "zz"}}), 2,
+         lf({kH2O, gas_record("H2S", "34.0819", "1", {{"1.000", "6"}, {"1.0x0", "zz"}})}), 2,
          [](const halmor::Run& r) {
              EXPECT_EQ(r.gas.nsto[2], 1);
              EXPECT_EQ(r.rec.gases.gidx[2][1], 6);
              EXPECT_EQ(r.rec.gases.gidx[2][2], 0);
          }},
-        {"30 gases and the end of the file fill the table", gases(30), 30,
+        {"30 gases and the end of the file fill the table", numbered_gases(30), 30,
          [](const halmor::Run& r) {
              EXPECT_EQ(r.rec.gases.gname[30].view(), Name("G30").view());
              EXPECT_EQ(r.gas.nsto[30], 1);
          }},
-        {"30 gases and a blank record; nothing after it is read", gases(30) + "\n" + sto("G31", "10.0", "8"), 30,
-         nullptr},
+        {"30 gases and a blank record; nothing after it is read",
+         numbered_gases(30) + lf({"", gas_record("G31", "10.0", "8")}), 30, nullptr},
         {"a blank record ends the list whatever its terms name",
-         kH2O + sto("", "1.0", "2", {{"1.000", "99"}, {"1.000", "0"}}) + kCO2, 1, nullptr},
-        {"a blank record ends the list whatever its count", kH2O + sto("", "", "9") + kCO2, 1, nullptr},
-        {"lines ending in CR LF", "H2O                   18.0153 1  1.000 2\r\n\r\n" + kCO2, 1,
+         lf({kH2O, gas_record("", "1.0", "2", {{"1.000", "99"}, {"1.000", "0"}}), kCO2}), 1, nullptr},
+        {"a blank record ends the list whatever its count", lf({kH2O, gas_record("", "", "9"), kCO2}), 1, nullptr},
+        {"lines ending in CR LF", crlf({kH2O, ""}) + lf({kCO2}), 1,
          [](const halmor::Run& r) {
              EXPECT_EQ(r.rec.gases.gidx[1][1], 2);
              EXPECT_TRUE(r.rec.gases.gname[2].is_blank());
@@ -151,10 +120,8 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
 }
 
 TEST(ComponentBasis, SlotsFiveToSevenTakeHco3HsAndSio2WhateverTheWaterEntryChose) {
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    halmor::Run run(in, out, dir.path());
+    DirectRun d;
+    halmor::Run& run = d.run;
     SpeciesTables& s = run.rec.spec;
     s.spname[5] = "HCO3-";
     s.spname[7] = "H4SiO4";

@@ -10,63 +10,28 @@
 #include "app/failure.hpp"
 #include "app/run.hpp"
 #include "runfiles/run_files.hpp"
+#include "support/console_text.hpp"
+#include "support/file_text.hpp"
 #include "support/harness.hpp"
 
 namespace halmor {
 namespace {
 
-using test::crlf;
+using test::DirectRun;
+using test::kAnother;
+using test::kGasQuestion;
+using test::kMenu;
+using test::kMixingQuestion;
+using test::kMtrysEntry;
+using test::kMtrysQuestion;
+using test::kRememberDerrun;
+using test::kRememberEdit;
+using test::kRememberPluvrun;
+using test::kTrialCl;
+using test::kTrialHAtPh7;
+using test::kTrialOther;
+using test::kTrialWater;
 using test::lf;
-using test::Scratch;
-
-std::string pad80(std::string s) {
-    s.resize(80, ' ');
-    return s;
-}
-
-// Console text as shown: every written line without its control column.
-const std::string kMenu = lf({"", "", "    Enter the appropriate number to create an input file for:",
-                              "    DERANT-QVN (1) or PLUV-QVN (2), or to Quit (0)", ""});
-const std::string kGasQuestion = lf({"", "", "    Do you also want a file including the data with GAS ?", ""});
-const std::string kMtrysQuestion = lf({"", "", "    Do you want default values for MTRYS ?", ""});
-const std::string kMtrysEntry = lf({"", "", "    Okay, then input MTRYS now ", ""});
-const std::string kMixingQuestion =
-    lf({"", "", "    Enter fluid pressure (PFLUID), increment size (SINC), and run limit (SLIM)", ""});
-const std::string kRememberDerrun =
-    lf({"", "  REMEMBER: To force equilibration with any minerals,", "    you must add that info to DERRUN file.", ""});
-const std::string kRememberPluvrun =
-    lf({"", "  REMEMBER: Info for mixing options must be added to PLUVRUN file by editing",
-        "    (reactant composition, mixer fraction, mixer fluid temp, etc.)", ""});
-const std::string kRememberEdit = lf({"  REMEMBER: If you'd like conditions other than liquid-vapor",
-                                      "    saturation, parameter hiP:1 must be reset to unity, and",
-                                      "    PFLUID >= 1.0, < 6000.0 must be specified.", "",
-                                      "    Other parameters may also be edited by hand."});
-const std::string kAnother = lf({"", "  Do you want to create another file ?", ""});
-
-// Header lines of the equilibrium file, title lines excluded.
-std::string derrun_head(const std::string& line5) {
-    return crlf({"", "<  eprc  ><   pH   ><  unact >< alkaln >< tempc  ><   rm   >< pr_min >< pfluid >", line5, "",
-                 "     l/v:0         i  chg    n ichg    i igeo   it         a",
-                 "     hiP:1 nmtt step  bal loop  bal sunk thrm  ref neut watr",
-                 "         0    1    0    0   70    3    0    1    0    0    0", "",
-                 " saq> <   name   ><   total moles   ><  trial molality ><       gamma     >"});
-}
-const std::string kDerrunTail = crlf({"", "< force equil. with>  ieq>  log act>"});
-
-// Lines 3 to 17 of the mixing file.
-std::string pluvrun_head(const std::string& line5, const std::string& line8) {
-    return crlf({"", "<  erpc  ><   pH   >< pfluid ><  temp  ><  tempc ><  volbox-1  ><rhofresh>< rhoroc >", line5, "",
-                 "< step increm >< step limit  >< total mixer >", line8, "",
-                 "<  enth  >< senth  >< denth  >< totwat >< solmin ><   rm   ><  aqgrm >< suprnt >",
-                 "  0.00      0.00      0.00      90.0      0.00      0.00      0.00     0.100E-19", "",
-                 "l/v:0  chg    i    i    n    i  lim         i   it    i    i   in incr  min         a  min",
-                 "hiP:1  bal frac punc loop step  sol looc enth  ref deal psat crem    P solv neut watr  chg",
-                 "    0    3    0    1   70    0    1    0    0    0    0    1    0    0    0    0    0    0", "",
-                 " saq> <   name   ><   total moles   >< species molality><       gamma     ><   mixer moles   >"});
-}
-const std::string kPluvrunTail =
-    crlf({"", "<     minerals     >  < min trial moles>", "", "<    reactants     >  <     wt. pct.   ><  ppm? >", "",
-          "< mins to suppress >", "", "< don't fractionate>", "", "<  T-P curve data  >"});
 
 // Line 5 of the equilibrium file at pH 7 (0.0 in the gas variant) and 25 deg. C.
 const std::string kDerLine5 =
@@ -74,54 +39,60 @@ const std::string kDerLine5 =
 const std::string kDerLine5Gas =
     " 0.100E-11  0.00      0.00      0.00      25.0      0.00     0.100E-20  1.00    ";
 
-// Trial molalities in E19.12: 10**(-7), water, and the widened single
-// defaults of slot 3 (1.0E-4) and of slots 4..70 (1.0E-7).
-const std::string kTrialH = " 0.100000000000E-06";
-const std::string kTrialWater = " 0.100000000000E+01";
-const std::string kTrialCl = " 0.999999974738E-04";
-const std::string kTrialOther = " 0.100000001169E-06";
-const std::string kGamma = "  1.00000000000    ";
-const std::string kMixer = "  0.00000000000    ";
-
-// Species rows of the water analysis set up below, without gamma (and mixer) fields.
+// Species rows of the water analysis set up below, without trial molality,
+// gamma (and mixer) fields.
 struct Row {
-    std::string head;   // I5, 1X, A12
+    int slot;
+    const char* name;   // as the A12 field shows it
     std::string total;  // E19.12
 };
 const std::vector<Row> kPlainRows = {
-    {"    1 H+          ", " 0.000000000000E+00"},
-    {"    2 H2O         ", " 0.875000000000E+00"},
-    {"    3 Cl-         ", " 0.125000000000E-01"},
-    {"    5 HCO3-       ", " 0.250000000000E-02"},
-    {"   15 Longname(aq)", " 0.400000000000E-03"},  // the 15-character name cut to 12
+    {1, "H+", " 0.000000000000E+00"},
+    {2, "H2O", " 0.875000000000E+00"},
+    {3, "Cl-", " 0.125000000000E-01"},
+    {5, "HCO3-", " 0.250000000000E-02"},
+    {15, "Longname(aq)", " 0.400000000000E-03"},  // the 15-character name cut to 12
 };
 const std::vector<Row> kGasRows = {
-    {"    1 H+          ", " 0.150000000000E-02"},
-    {"    2 H2O         ", " 0.900000000000E+00"},
-    {"    3 Cl-         ", " 0.125000000000E-01"},
-    {"    6 HS-         ", "-0.123000000000E-02"},  // a subtraction left it negative
+    {1, "H+", " 0.150000000000E-02"},
+    {2, "H2O", " 0.900000000000E+00"},
+    {3, "Cl-", " 0.125000000000E-01"},
+    {6, "HS-", "-0.123000000000E-02"},  // a subtraction left it negative
 };
 
 std::string rows(const std::vector<Row>& r, const std::vector<std::string>& trial, bool mixing) {
     std::string s;
     for (std::size_t i = 0; i < r.size(); ++i)
-        s += r[i].head + r[i].total + trial[i] + kGamma + (mixing ? kMixer : "") + "\r\n";
+        s += test::run_file_row(r[i].slot, r[i].name, r[i].total, trial[i], mixing);
     return s;
 }
 
-const std::vector<std::string> kPlainTrials = {kTrialH, kTrialWater, kTrialCl, kTrialOther, kTrialOther};
-const std::vector<std::string> kGasTrials = {kTrialH, kTrialWater, kTrialCl, kTrialOther};
+const std::vector<std::string> kPlainTrials = {kTrialHAtPh7, kTrialWater, kTrialCl, kTrialOther, kTrialOther};
+const std::vector<std::string> kGasTrials = {kTrialHAtPh7, kTrialWater, kTrialCl, kTrialOther};
 
-const std::string kTitle = crlf({pad80("Well 7 water"), pad80("")});
+const char* const kTitle = "Well 7 water";
 
+// One set of the equilibrium file over the water analysis, and over the
+// recombined composition.
 std::string derrun(const std::string& line5, const std::vector<std::string>& trials) {
-    return kTitle + derrun_head(line5) + rows(kPlainRows, trials, false) + kDerrunTail;
+    return test::derrun_set(kTitle, "", line5, rows(kPlainRows, trials, false));
+}
+std::string derrun_gas(const std::vector<std::string>& trials) {
+    return test::derrun_set(kTitle, "", kDerLine5Gas, rows(kGasRows, trials, false));
 }
 
-class RunFiles : public ::testing::Test {
+// One set of the mixing file over the water analysis, and over the
+// recombined composition.
+std::string pluvrun(const std::string& line5, const std::string& line8) {
+    return test::pluvrun_set(kTitle, "", line5, line8, rows(kPlainRows, kPlainTrials, true));
+}
+std::string pluvrun_gas(const std::string& line5, const std::string& line8) {
+    return test::pluvrun_set(kTitle, "", line5, line8, rows(kGasRows, kGasTrials, true));
+}
+
+class RunFiles : public ::testing::Test, protected DirectRun {
 protected:
     RunFiles() {
-        run.io.connect_console(5, 6);
         Records& r = run.rec;
         r.autre.title[1] = "Well 7 w";
         r.autre.title[2] = "ater";
@@ -172,11 +143,6 @@ protected:
         run.io.close_all();
         return dir.get(name);
     }
-
-    Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
-    halmor::Run run{in, out, dir.path()};
 };
 
 TEST_F(RunFiles, EquilibriumFilePlainAndGas) {
@@ -185,8 +151,7 @@ TEST_F(RunFiles, EquilibriumFilePlainAndGas) {
 
     EXPECT_EQ(out.str(), kMenu + kGasQuestion + kMtrysQuestion + kRememberDerrun + kRememberEdit + kAnother);
     EXPECT_EQ(file("DERRUN.DAT"), derrun(kDerLine5, kPlainTrials));
-    EXPECT_EQ(file("DERRUN.GAS"),
-              kTitle + derrun_head(kDerLine5Gas) + rows(kGasRows, kGasTrials, false) + kDerrunTail);
+    EXPECT_EQ(file("DERRUN.GAS"), derrun_gas(kGasTrials));
     EXPECT_FALSE(dir.exists("PLUVRUN.DAT"));
     EXPECT_FALSE(dir.exists("PLUVRUN.GAS"));
 }
@@ -199,15 +164,10 @@ TEST_F(RunFiles, MixingFilePlainAndGas) {
                              kAnother);
     const std::string line8 = "     0.1000E-01      1.000          0.000    ";
     EXPECT_EQ(file("PLUVRUN.DAT"),
-              kTitle +
-                  pluvrun_head(
-                      " 0.100E-11 7.000     500.0     25.00     0.000     0.0000000     0.000     0.000    ", line8) +
-                  rows(kPlainRows, kPlainTrials, true) + kPluvrunTail);
+              pluvrun(" 0.100E-11 7.000     500.0     25.00     0.000     0.0000000     0.000     0.000    ", line8));
     EXPECT_EQ(file("PLUVRUN.GAS"),
-              kTitle +
-                  pluvrun_head(
-                      " 0.100E-11 0.000     500.0     25.00     0.000     0.0000000     0.000     0.000    ", line8) +
-                  rows(kGasRows, kGasTrials, true) + kPluvrunTail);
+              pluvrun_gas(" 0.100E-11 0.000     500.0     25.00     0.000     0.0000000     0.000     0.000    ",
+                          line8));
     EXPECT_FALSE(dir.exists("DERRUN.DAT"));
 }
 
@@ -256,8 +216,7 @@ TEST_F(RunFiles, GasVariantWantedPassByPass) {
     EXPECT_EQ(files_with("1\nY\n\nY\n1\n\n\nN\n"), Ended::Returned);
     const std::string set = derrun(kDerLine5, kPlainTrials);
     EXPECT_EQ(file("DERRUN.DAT"), set + set);
-    EXPECT_EQ(file("DERRUN.GAS"),
-              kTitle + derrun_head(kDerLine5Gas) + rows(kGasRows, kGasTrials, false) + kDerrunTail);
+    EXPECT_EQ(file("DERRUN.GAS"), derrun_gas(kGasTrials));
 }
 
 // Only N or n leads to the entry of trial molalities.
@@ -269,23 +228,18 @@ TEST_F(RunFiles, MtrysEntryOnlyOnNo) {
     for (const Case c : {Case{"N", true}, Case{"n", true}, Case{"no thanks", true}, Case{"Y", false},
                          Case{"y", false}, Case{"", false}, Case{" N", false}, Case{"x", false}}) {
         SCOPED_TRACE(c.answer);
-        Scratch d;
-        std::istringstream i;
-        std::ostringstream o;
-        halmor::Run r(i, o, d.path());
-        r.io.connect_console(5, 6);
-        r.rec = run.rec;
         std::string answers = std::string("1\n") + c.answer + "\n";
         if (c.entry) answers += "1\n2\n3\n4\n5\n";
-        i.str(answers + "N\n");
-        files(r);
-        r.io.close_all();
-        EXPECT_EQ(o.str().find("Okay, then input MTRYS now") != std::string::npos, c.entry);
+        DirectRun d(answers + "N\n");
+        d.run.rec = run.rec;
+        files(d.run);
+        d.run.io.close_all();
+        EXPECT_EQ(d.out.str().find("Okay, then input MTRYS now") != std::string::npos, c.entry);
         const std::vector<std::string> trials =
             c.entry ? std::vector<std::string>{" 0.100000000000E+01", " 0.200000000000E+01", " 0.300000000000E+01",
                                                " 0.400000000000E+01", " 0.500000000000E+01"}
                     : kPlainTrials;
-        EXPECT_EQ(d.get("DERRUN.DAT"), derrun(kDerLine5, trials));
+        EXPECT_EQ(d.dir.get("DERRUN.DAT"), derrun(kDerLine5, trials));
     }
 }
 
@@ -303,8 +257,7 @@ TEST_F(RunFiles, MtrysEntryOverWaterSlots) {
     EXPECT_EQ(file("DERRUN.DAT"),
               derrun(kDerLine5, {t1, t2, t3, " 0.400000000000E-04", " 0.500000000000E-05"}));
     // Slot 6 is not in the water analysis: its default stays.
-    EXPECT_EQ(file("DERRUN.GAS"),
-              kTitle + derrun_head(kDerLine5Gas) + rows(kGasRows, {t1, t2, t3, kTrialOther}, false) + kDerrunTail);
+    EXPECT_EQ(file("DERRUN.GAS"), derrun_gas({t1, t2, t3, kTrialOther}));
 }
 
 // pH, temperature and MTRYS(1) are taken on entry, not on every pass; typed
@@ -346,21 +299,17 @@ TEST_F(RunFiles, MalformedAnswersEndTheRun) {
                           Case{"2\n\n500 0.01\n", FailureKind::EndOfInput, kMenu + kMtrysQuestion + kMixingQuestion},
                           Case{"1\n", FailureKind::EndOfInput, kMenu + kMtrysQuestion}}) {
         SCOPED_TRACE(c.answers);
-        Scratch d;
-        std::istringstream i(c.answers);
-        std::ostringstream o;
-        halmor::Run r(i, o, d.path());
-        r.io.connect_console(5, 6);
-        r.rec = run.rec;
+        DirectRun d(c.answers);
+        d.run.rec = run.rec;
         try {
-            files(r);
+            files(d.run);
             ADD_FAILURE() << "the run went on";
         } catch (const Failure& f) {
             EXPECT_EQ(f.kind(), c.kind);
             EXPECT_EQ(f.unit(), 5);
         }
-        EXPECT_EQ(o.str(), c.console);
-        EXPECT_FALSE(d.exists("PLUVRUN.DAT"));
+        EXPECT_EQ(d.out.str(), c.console);
+        EXPECT_FALSE(d.dir.exists("PLUVRUN.DAT"));
     }
 }
 

@@ -1,39 +1,21 @@
 // Whole runs that end in the run-file dialogue: the typical run with its
 // equilibrium file, the mixing file chosen twice, and the menu answers.
 // Totals are worked out here from the typed amounts and the weights by the
-// conversion arithmetic; their E19.12 strings come from the helper below.
+// conversion arithmetic; their E19.12 strings come from e_field.
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "support/console_text.hpp"
+#include "support/databases.hpp"
+#include "support/file_text.hpp"
 #include "support/harness.hpp"
+#include "support/text.hpp"
 
 namespace halmor::test {
 namespace {
-
-std::string pad(std::string s, std::size_t n) {
-    s.resize(n, ' ');
-    return s;
-}
-
-std::string right(const std::string& s, std::size_t n) { return std::string(n - s.size(), ' ') + s; }
-
-// A value in E19.12: blank or minus, 0, a point, twelve digits, a two-digit exponent.
-std::string e19_12(double v) {
-    if (v == 0.0) return " 0.000000000000E+00";
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 11);
-    const std::string s(buf, res.ptr);  // d.ddddddddddde-xx
-    const std::string digits = s.substr(0, 1) + s.substr(2, 11);
-    int exp = 0;
-    std::from_chars(s.data() + 15, s.data() + s.size(), exp);
-    exp = (s[14] == '-' ? -exp : exp) + 1;
-    const std::string e = std::to_string(std::abs(exp));
-    return std::string(v < 0 ? "-0." : " 0.") + digits + "E" + (exp < 0 ? "-" : "+") + (e.size() < 2 ? "0" : "") + e;
-}
 
 double parse(const std::string& s) {
     double v = 0.0;
@@ -41,29 +23,6 @@ double parse(const std::string& s) {
     return v;
 }
 
-// A database line: name in columns 1-20, charge in 21-22, weight in 40-47.
-std::string db_line(const std::string& name, int charge, const std::string& weight) {
-    return pad(pad(name, 20) + right(std::to_string(charge), 2), 39) + right(weight, 8) + "   0.000\n";
-}
-
-const char* const kGasSto = "H2O                   18.0153 1  1.000 2\n";
-
-const std::string kMenu = lf({"", "", "    Enter the appropriate number to create an input file for:",
-                              "    DERANT-QVN (1) or PLUV-QVN (2), or to Quit (0)", ""});
-const std::string kMtrysQuestion = lf({"", "", "    Do you want default values for MTRYS ?", ""});
-const std::string kMtrysEntry = lf({"", "", "    Okay, then input MTRYS now ", ""});
-const std::string kMixingQuestion =
-    lf({"", "", "    Enter fluid pressure (PFLUID), increment size (SINC), and run limit (SLIM)", ""});
-const std::string kRememberDerrun =
-    lf({"", "  REMEMBER: To force equilibration with any minerals,", "    you must add that info to DERRUN file.", ""});
-const std::string kRememberPluvrun =
-    lf({"", "  REMEMBER: Info for mixing options must be added to PLUVRUN file by editing",
-        "    (reactant composition, mixer fraction, mixer fluid temp, etc.)", ""});
-const std::string kRememberEdit = lf({"  REMEMBER: If you'd like conditions other than liquid-vapor",
-                                      "    saturation, parameter hiP:1 must be reset to unity, and",
-                                      "    PFLUID >= 1.0, < 6000.0 must be specified.", "",
-                                      "    Other parameters may also be edited by hand."});
-const std::string kAnother = lf({"", "  Do you want to create another file ?", ""});
 const std::string kDerrunPass = kMenu + kMtrysQuestion + kRememberDerrun + kRememberEdit + kAnother;
 
 // The console from the run-file menu on.
@@ -73,43 +32,13 @@ std::string after_results(const std::string& console) {
     return at == std::string::npos ? "<no results line>" : console.substr(at + mark.size());
 }
 
-const std::string kGamma = "  1.00000000000    ";
-const std::string kMixer = "  0.00000000000    ";
-
-std::string derrun_set(const std::string& title1, const std::string& title2, const std::string& line5,
-                       const std::string& rows) {
-    return crlf({pad(title1, 80), pad(title2, 80), "",
-                 "<  eprc  ><   pH   ><  unact >< alkaln >< tempc  ><   rm   >< pr_min >< pfluid >", line5, "",
-                 "     l/v:0         i  chg    n ichg    i igeo   it         a",
-                 "     hiP:1 nmtt step  bal loop  bal sunk thrm  ref neut watr",
-                 "         0    1    0    0   70    3    0    1    0    0    0", "",
-                 " saq> <   name   ><   total moles   ><  trial molality ><       gamma     >"}) +
-           rows + crlf({"", "< force equil. with>  ieq>  log act>"});
-}
-
-std::string pluvrun_set(const std::string& title1, const std::string& line5, const std::string& line8,
-                        const std::string& rows) {
-    return crlf({pad(title1, 80), pad("", 80), "",
-                 "<  erpc  ><   pH   >< pfluid ><  temp  ><  tempc ><  volbox-1  ><rhofresh>< rhoroc >", line5, "",
-                 "< step increm >< step limit  >< total mixer >", line8, "",
-                 "<  enth  >< senth  >< denth  >< totwat >< solmin ><   rm   ><  aqgrm >< suprnt >",
-                 "  0.00      0.00      0.00      90.0      0.00      0.00      0.00     0.100E-19", "",
-                 "l/v:0  chg    i    i    n    i  lim         i   it    i    i   in incr  min         a  min",
-                 "hiP:1  bal frac punc loop step  sol looc enth  ref deal psat crem    P solv neut watr  chg",
-                 "    0    3    0    1   70    0    1    0    0    0    0    1    0    0    0    0    0    0", "",
-                 " saq> <   name   ><   total moles   >< species molality><       gamma     ><   mixer moles   >"}) +
-           rows +
-           crlf({"", "<     minerals     >  < min trial moles>", "",
-                 "<    reactants     >  <     wt. pct.   ><  ppm? >", "", "< mins to suppress >", "",
-                 "< don't fractionate>", "", "<  T-P curve data  >"});
-}
-
 // ---------------------------------------------------------------------------
 // A three-species database and a short ppm analysis: 1000 ppm Cl-, pH 7, 25 C.
 
 std::string small_database() {
-    return "sample database, three components\n" + db_line("H+", 1, "1.00794") + db_line("H2O", 0, "18.01528") +
-           db_line("Cl-", -1, "35.45270") + db_line("Na+", 1, "22.98977");
+    return lf({"sample database, three components", species_line("H+", "1", "1.00794"),
+               species_line("H2O", "0", "18.01528"), species_line("Cl-", "-1", "35.45270"),
+               species_line("Na+", "1", "22.98977")});
 }
 
 std::string small_run(const std::string& title) {
@@ -121,15 +50,13 @@ const std::string kWater = " 0.999000000000E+00";
 const std::string kCl = " 0.282065963946E-01";
 
 std::string small_rows(const std::string& t1, const std::string& t2, const std::string& t3, bool mixing) {
-    const std::string end = kGamma + (mixing ? kMixer : "") + "\r\n";
-    return "    1 H+          " + std::string(" 0.000000000000E+00") + t1 + end +  //
-           "    2 H2O         " + kWater + t2 + end +                             //
-           "    3 Cl-         " + kCl + t3 + end;
+    return run_file_row(1, "H+", " 0.000000000000E+00", t1, mixing) + run_file_row(2, "H2O", kWater, t2, mixing) +
+           run_file_row(3, "Cl-", kCl, t3, mixing);
 }
 
 const std::string kSmallDerrun =
     derrun_set("Menu test", "", " 0.100E-11  7.00      0.00      0.00      25.0      0.00     0.100E-20  1.00    ",
-               small_rows(" 0.100000000000E-06", " 0.100000000000E+01", " 0.999999974738E-04", false));
+               small_rows(kTrialHAtPh7, kTrialWater, kTrialCl, false));
 
 struct MenuCase {
     const char* name;
@@ -144,9 +71,7 @@ class Menu : public ::testing::TestWithParam<MenuCase> {};
 TEST_P(Menu, Answer) {
     const MenuCase& c = GetParam();
     Scratch s;
-    s.put("KESTOBAN.QVN", small_database());
-    s.put("GAS.STO", kGasSto);
-    const RunResult r = run_in(s, small_run("Menu test") + c.answers);
+    const RunResult r = run_over(s, small_database(), kWaterGasSto, small_run("Menu test") + c.answers);
 
     EXPECT_EQ(r.status, c.status);
     if (c.status == 0) {
@@ -190,10 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
 // first pass (slot 1 included) stay for the second.
 TEST(WholeRun, MixingFileTwice) {
     Scratch s;
-    s.put("KESTOBAN.QVN", small_database());
-    s.put("GAS.STO", kGasSto);
-    const RunResult r = run_in(s, small_run("Pluv test") + "2\nN\n1e-3\n1\n2.5e-2\n500 0.01 1\nY\n" +
-                                      "2\n\n6000 0 /\nN\n");
+    const RunResult r = run_over(s, small_database(), kWaterGasSto,
+                                 small_run("Pluv test") + "2\nN\n1e-3\n1\n2.5e-2\n500 0.01 1\nY\n" +
+                                     "2\n\n6000 0 /\nN\n");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string written = kMixingQuestion + kRememberPluvrun + kRememberEdit + kAnother;
     const std::string prompts = lf({" 1 H+      ", " 2 H2O     ", " 3 Cl-     "});
@@ -202,10 +126,10 @@ TEST(WholeRun, MixingFileTwice) {
 
     const std::string rows = small_rows(" 0.100000000000E-02", " 0.100000000000E+01", " 0.250000000000E-01", true);
     EXPECT_EQ(s.get("PLUVRUN.DAT"),
-              pluvrun_set("Pluv test",
+              pluvrun_set("Pluv test", "",
                           " 0.100E-11 7.000     500.0     25.00     0.000     0.0000000     0.000     0.000    ",
                           "     0.1000E-01      1.000          0.000    ", rows) +
-                  pluvrun_set("Pluv test",
+                  pluvrun_set("Pluv test", "",
                               " 0.100E-11 7.000     6000.     25.00     0.000     0.0000000     0.000     0.000    ",
                               "      0.000          1.000          0.000    ", rows));
     EXPECT_FALSE(s.exists("DERRUN.DAT"));
@@ -240,8 +164,8 @@ const Component kComponents[] = {
 
 TEST(WholeRun, TypicalRunWritesTheEquilibriumFile) {
     std::string db = "sample database for the run-file tests\nname, charge, gfw\n";
-    for (const Component& c : kComponents) db += db_line(c.name, c.charge, c.weight);
-    db += db_line("Cs+", 1, "132.9054");  // beyond the highest index: never read
+    for (const Component& c : kComponents) db += species_line(c.name, std::to_string(c.charge), c.weight) + "\n";
+    db += species_line("Cs+", "1", "132.9054") + "\n";  // beyond the highest index: never read
 
     std::string answers = "32\nTypical run, well KW-3 separated water\nsampled 12 March; lab 508\nN\n1\n";
     for (int i = 3; i <= 32; ++i) {
@@ -253,9 +177,7 @@ TEST(WholeRun, TypicalRunWritesTheEquilibriumFile) {
     answers += "\nN\n7.5 25\nN\n1\n\nN\n";
 
     Scratch s;
-    s.put("KESTOBAN.QVN", db);
-    s.put("GAS.STO", kGasSto);
-    const RunResult r = run_in(s, answers);
+    const RunResult r = run_over(s, db, kWaterGasSto, answers);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(after_results(r.out), kDerrunPass);
 
@@ -280,14 +202,13 @@ TEST(WholeRun, TypicalRunWritesTheEquilibriumFile) {
     const double water = (1.0 * 1000000.0 - sum) / 1000000.0;
 
     // MTRYS(1) = 10**(-7.5).
-    std::string rows = "    1 H+           0.000000000000E+00 0.316227766017E-07" + kGamma + "\r\n" +
-                       "    2 H2O         " + e19_12(water) + " 0.100000000000E+01" + kGamma + "\r\n";
+    std::string rows = run_file_row(1, "H+", " 0.000000000000E+00", " 0.316227766017E-07", false) +
+                       run_file_row(2, "H2O", e_field(water, 19, 12), kTrialWater, false);
     for (int i = 3; i <= 32; ++i) {
         const double x = parse(kComponents[i - 1].amount);
         if (x == 0.0) continue;
-        const std::string trial = i == 3 ? " 0.999999974738E-04" : " 0.100000001169E-06";
-        rows += right(std::to_string(i), 5) + " " + pad(name[i], 12) + e19_12((x * 1000.0) / (gfw[i] * 1000000.0)) +
-                trial + kGamma + "\r\n";
+        const std::string& trial = i == 3 ? kTrialCl : kTrialOther;
+        rows += run_file_row(i, name[i], e_field((x * 1000.0) / (gfw[i] * 1000000.0), 19, 12), trial, false);
     }
     EXPECT_EQ(s.get("DERRUN.DAT"),
               derrun_set("Typical run, well KW-3 separated water", "sampled 12 March; lab 508",

@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "app/driver.hpp"
 
@@ -56,6 +57,17 @@ RunResult run_in(const Scratch& dir, std::string_view answers) {
     return r;
 }
 
+RunResult run_over(const Scratch& dir, std::string_view kestoban, std::string_view gas_sto,
+                   std::string_view answers) {
+    dir.put("KESTOBAN.QVN", kestoban);
+    dir.put("GAS.STO", gas_sto);
+    return run_in(dir, answers);
+}
+
+DirectRun::DirectRun(std::string answers) : in(std::move(answers)), run(in, out, dir.path()) {
+    run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
+}
+
 std::string crlf(std::initializer_list<std::string_view> lines) {
     std::string s;
     for (std::string_view l : lines) {
@@ -65,7 +77,9 @@ std::string crlf(std::initializer_list<std::string_view> lines) {
     return s;
 }
 
-std::string lf(std::initializer_list<std::string_view> lines) {
+namespace {
+template <class Lines>
+std::string each_ending_in_lf(const Lines& lines) {
     std::string s;
     for (std::string_view l : lines) {
         s.append(l);
@@ -73,6 +87,11 @@ std::string lf(std::initializer_list<std::string_view> lines) {
     }
     return s;
 }
+}  // namespace
+
+std::string lf(std::initializer_list<std::string_view> lines) { return each_ending_in_lf(lines); }
+
+std::string lf(const std::vector<std::string>& lines) { return each_ending_in_lf(lines); }
 
 std::string test_file(std::string_view relative) {
     return read_file(fs::path(HALMOR_TEST_DIR) / std::string(relative));

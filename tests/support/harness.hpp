@@ -1,11 +1,16 @@
 // Whole runs for tests: a scratch directory, the entry function driven with
-// an answer script through string streams, and the files the run left.
+// an answer script through string streams, and the files the run left; and
+// one run driven phase by phase over the same kind of console and directory.
 #pragma once
 
 #include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/run.hpp"
 
 namespace halmor::test {
 
@@ -35,11 +40,27 @@ struct RunResult {
 
 // Runs the program once in the scratch directory with the answers on standard input.
 RunResult run_in(const Scratch& dir, std::string_view answers);
+// The same after putting the two data files, KESTOBAN.QVN and GAS.STO, there.
+RunResult run_over(const Scratch& dir, std::string_view kestoban, std::string_view gas_sto,
+                   std::string_view answers);
+
+// One run driven directly, a phase at a time: the answers on console input,
+// console output kept, files in a scratch directory, the console units of
+// the records connected.
+struct DirectRun {
+    explicit DirectRun(std::string answers = "");
+
+    Scratch dir;
+    std::istringstream in;
+    std::ostringstream out;
+    halmor::Run run;
+};
 
 // Lines joined as a written file holds them: each ends in CR LF.
 std::string crlf(std::initializer_list<std::string_view> lines);
-// Lines joined as the console shows them: each ends in LF.
+// Lines joined as the console shows them, or as answers are typed: each ends in LF.
 std::string lf(std::initializer_list<std::string_view> lines);
+std::string lf(const std::vector<std::string>& lines);
 
 // A file below tests/ (e.g. "fixtures/kestoban_small.qvn"), bytes as stored.
 std::string test_file(std::string_view relative);
