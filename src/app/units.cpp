@@ -158,48 +158,39 @@ void Io::write(int number, std::string_view text, std::span<const Item> items,
     if (!u.file) fail(FailureKind::WriteFailed, u, number, "", where);
 }
 
-bool Io::read(int number, std::string_view text, std::span<const Target> targets, bool end_branch,
-              std::source_location where) {
+ReadResult Io::take_lines(int number, std::source_location where,
+                         const std::function<ReadResult(LineSource&)>& read_from) {
     Unit& u = unit(number);
-    const Layout& l = layout(text);
-    ReadResult r;
     try {
         if (u.kind == Unit::Kind::ConsoleIn) {
             ConsoleLines src(in_, out_);
-            r = read_record_set(l, targets, src);
-        } else if (u.kind == Unit::Kind::FileIn) {
+            return read_from(src);
+        }
+        if (u.kind == Unit::Kind::FileIn) {
             FileLines src(u.lines, u.next);
-            r = read_record_set(l, targets, src);
-        } else {
-            throw std::logic_error("read from a write unit");
+            return read_from(src);
         }
     } catch (const InputError& e) {
         fail(e.kind, u, number, e.detail, where);
     }
+    throw std::logic_error("read from a write unit");
+}
+
+bool Io::read(int number, std::string_view text, std::span<const Target> targets, bool end_branch,
+              std::source_location where) {
+    const Layout& l = layout(text);
+    const ReadResult r =
+        take_lines(number, where, [&](LineSource& src) { return read_record_set(l, targets, src); });
     if (r == ReadResult::End) {
         if (end_branch) return false;
-        fail(FailureKind::EndOfInput, u, number, "", where);
+        fail(FailureKind::EndOfInput, unit(number), number, "", where);
     }
     return true;
 }
 
 void Io::read_list(int number, std::span<const Target> targets, std::source_location where) {
-    Unit& u = unit(number);
-    ReadResult r;
-    try {
-        if (u.kind == Unit::Kind::ConsoleIn) {
-            ConsoleLines src(in_, out_);
-            r = read_free_form(targets, src);
-        } else if (u.kind == Unit::Kind::FileIn) {
-            FileLines src(u.lines, u.next);
-            r = read_free_form(targets, src);
-        } else {
-            throw std::logic_error("read from a write unit");
-        }
-    } catch (const InputError& e) {
-        fail(e.kind, u, number, e.detail, where);
-    }
-    if (r == ReadResult::End) fail(FailureKind::EndOfInput, u, number, "", where);
+    const ReadResult r = take_lines(number, where, [&](LineSource& src) { return read_free_form(targets, src); });
+    if (r == ReadResult::End) fail(FailureKind::EndOfInput, unit(number), number, "", where);
 }
 
 void Io::flush_files(std::source_location where) {

@@ -61,6 +61,10 @@ public:
 private:
     struct Unit;
     Unit& unit(int number);
+    // One read statement's lines from a read unit; bad characters in them
+    // end the run with the unit's diagnostic.
+    ReadResult take_lines(int number, std::source_location where,
+                          const std::function<ReadResult(LineSource&)>& read_from);
     [[noreturn]] void fail(FailureKind kind, const Unit& u, int number, std::string detail,
                            std::source_location where) const;
 
