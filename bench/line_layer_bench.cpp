@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/layout.hpp"
-#include "app/line_io.hpp"
-#include "app/record.hpp"
-#include "app/units.hpp"
+#include "io/layout.hpp"
+#include "io/line_io.hpp"
+#include "io/record.hpp"
+#include "io/units.hpp"
 #include "model/slots.hpp"
 
 namespace {

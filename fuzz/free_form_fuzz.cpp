@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/number_forms.hpp"
-#include "app/record.hpp"
+#include "io/number_forms.hpp"
+#include "io/record.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/record.hpp"
+#include "io/record.hpp"
 
 namespace halmor::fuzz {
 

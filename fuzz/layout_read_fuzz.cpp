@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/layout.hpp"
-#include "app/record.hpp"
+#include "io/layout.hpp"
+#include "io/record.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "aqueous/catalogue.hpp"
 #include "aqueous/conversion.hpp"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "app/line_io.hpp"
-#include "app/units.hpp"
+#include "io/line_io.hpp"
+#include "io/units.hpp"
 #include "gas/gas_state.hpp"
 #include "model/records.hpp"
 #include "runfiles/parameters.hpp"

@@ -1,6 +1,6 @@
 #include "aqueous/catalogue.hpp"
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 
 namespace halmor {

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "gas/gas.hpp"
 

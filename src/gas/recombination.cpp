@@ -1,4 +1,4 @@
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "gas/gas.hpp"
 #include "runfiles/run_files.hpp"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "gas/gas.hpp"
 

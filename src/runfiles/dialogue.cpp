@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "runfiles/run_files.hpp"
 

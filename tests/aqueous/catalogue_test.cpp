@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "aqueous/aqueous_support.hpp"
 #include "support/console_text.hpp"

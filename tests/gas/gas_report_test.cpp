@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "gas/gas.hpp"
 #include "gas/gas_support.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 #include "app/run.hpp"
 #include "runfiles/run_files.hpp"
 #include "support/console_text.hpp"

@@ -1,7 +1,7 @@
 // Free-form answers: values in any spacing, separated by blanks, commas or
 // line ends, with slash, null values and repeat counts.
-#include "app/number_input.hpp"
-#include "app/record.hpp"
+#include "io/number_input.hpp"
+#include "io/record.hpp"
 
 namespace halmor::io {
 

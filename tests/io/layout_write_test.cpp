@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/crosscheck_cases.hpp"
-#include "app/layout.hpp"
-#include "app/record.hpp"
+#include "io/crosscheck_cases.hpp"
+#include "io/layout.hpp"
+#include "io/record.hpp"
 #include "support/text.hpp"
 
 namespace {

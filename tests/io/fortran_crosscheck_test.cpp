@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/crosscheck_cases.hpp"
+#include "io/crosscheck_cases.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {

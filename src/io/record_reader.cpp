@@ -1,8 +1,8 @@
 // Lines read through a layout into variables.
 #include <algorithm>
 
-#include "app/number_input.hpp"
-#include "app/record.hpp"
+#include "io/number_input.hpp"
+#include "io/record.hpp"
 
 namespace halmor::io {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/number_forms.hpp"
+#include "io/number_forms.hpp"
 
 #include <array>
 #include <charconv>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/failure.hpp"
-#include "app/line_io.hpp"
-#include "app/units.hpp"
+#include "io/failure.hpp"
+#include "io/line_io.hpp"
+#include "io/units.hpp"
 #include "model/slots.hpp"
 #include "support/harness.hpp"
 

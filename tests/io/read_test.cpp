@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/layout.hpp"
-#include "app/record.hpp"
+#include "io/layout.hpp"
+#include "io/record.hpp"
 
 namespace halmor::io {
 namespace {

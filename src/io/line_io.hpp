@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/units.hpp"
+#include "io/units.hpp"
 #include "model/slots.hpp"
 
 namespace halmor {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/crosscheck_cases.hpp"
-#include "app/number_forms.hpp"
+#include "io/crosscheck_cases.hpp"
+#include "io/number_forms.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/number_input.hpp"
+#include "io/number_input.hpp"
 
 #include <charconv>
 #include <limits>

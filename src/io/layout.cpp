@@ -1,4 +1,4 @@
-#include "app/layout.hpp"
+#include "io/layout.hpp"
 
 #include <cctype>
 

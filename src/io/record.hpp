@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/failure.hpp"
-#include "app/layout.hpp"
+#include "io/failure.hpp"
+#include "io/layout.hpp"
 
 namespace halmor::io {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/layout.hpp"
-#include "app/number_forms.hpp"
-#include "app/record.hpp"
+#include "io/layout.hpp"
+#include "io/number_forms.hpp"
+#include "io/record.hpp"
 
 namespace halmor::io {
 namespace {

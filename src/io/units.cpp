@@ -1,4 +1,4 @@
-#include "app/units.hpp"
+#include "io/units.hpp"
 
 #include <istream>
 #include <ostream>

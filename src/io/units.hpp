@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/layout.hpp"
-#include "app/record.hpp"
+#include "io/layout.hpp"
+#include "io/record.hpp"
 
 namespace halmor::io {
 

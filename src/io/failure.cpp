@@ -1,4 +1,4 @@
-#include "app/failure.hpp"
+#include "io/failure.hpp"
 
 #include <string_view>
 

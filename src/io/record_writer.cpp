@@ -1,8 +1,8 @@
 // Items written through a layout into the lines of one record set.
 #include <algorithm>
 
-#include "app/number_forms.hpp"
-#include "app/record.hpp"
+#include "io/number_forms.hpp"
+#include "io/record.hpp"
 
 namespace halmor::io {
 namespace {
