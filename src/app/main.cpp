@@ -1,11 +1,30 @@
 // HALMOR: converts a water analysis (and the gas of the same discharge) to
 // moles and molalities, reports it, and writes the companion run files.
-#include <filesystem>
-#include <iostream>
+#include <csignal>
+#include <memory>
+#include <string>
 
-#include "app/driver.hpp"
+#include "app/run.hpp"
+#include "io/console.hpp"
 
 int main() {
-    std::ios::sync_with_stdio(false);
-    return halmor::run_halmor(std::cin, std::cout, std::cerr, std::filesystem::current_path());
+    // A full disk, a file-size limit or a closed pipe arrive as failed writes,
+    // which end the run with a diagnostic, not as signals that kill it.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    if (const char* closed = halmor::io::StandardConsole::closed_stream()) {
+        // Before anything is opened: no file of the run may take the place of
+        // a standard stream.
+        halmor::io::StandardConsole::tell_closed(closed);
+        return 2;
+    }
+    halmor::io::StandardConsole console;
+    try {
+        auto run = std::make_unique<halmor::Run>(console);
+        return halmor::run_dialogue(*run);
+    } catch (const std::exception& e) {
+        console.error_line(std::string("halmor: internal fault: ") + e.what());
+        return 2;
+    }
 }

@@ -1,12 +1,10 @@
 #include "aqueous/catalogue.hpp"
 
-#include "io/failure.hpp"
-#include "app/run.hpp"
+#include "io/line_io.hpp"
 
 namespace halmor {
 
-void catalogue(Run& run) {
-    Records& r = run.rec;
+Outcome catalogue(io::Io& io, Records& r) {
     const int scr = r.outpu.iuscr;
     const int key = r.input.iukey;
     const int dbf = r.input.iudbf;
@@ -14,29 +12,29 @@ void catalogue(Run& run) {
     // The whole prompt comes back for an answer above 70, and for a negative
     // one, which would index slots below 1.
     do {
-        write(run.io, scr,
+        write(io, scr,
               "(/,/,5X,'Enter highest index number of component species',' from KESTOBAN file;',/,5X,"
               "' e.g. if your system does not inculde any species with an',' index number',/,5X,"
               "' greater than 32 (NH4+), enter 32 to',' spare yourself from having to',/,5X,' enter',"
               "' all of the others after NH4+.',' Max index value is currently 70.',/)");
-        read_list(run.io, key, r.autre.nspec);
+        read_list(io, key, r.autre.nspec);
     } while (r.autre.nspec > kSlots || r.autre.nspec < 0);
 
     // The component list starts at the line whose first eight columns are
     // "H+" and six blanks.
     const Text<8> search_key("H+      ");
+    Text<8> hkey;
     for (;;) {
-        if (!read_or_end(run.io, dbf, "(A8)", run.drv.hkey)) {
-            write(run.io, scr, "(/,/,5X,'Cannot find \"H+     \" record in kestoban file',/)");
-            throw Stop{};
+        if (!read_or_end(io, dbf, "(A8)", hkey)) {
+            write(io, scr, "(/,/,5X,'Cannot find \"H+     \" record in kestoban file',/)");
+            return Outcome::Stop;
         }
-        if (run.drv.hkey == search_key) break;
+        if (hkey == search_key) break;
     }
-    run.io.backspace(dbf, std::source_location::current());
+    io.backspace(dbf);
 
     SpeciesTables& s = r.spec;
-    for (int i = 1; i <= r.autre.nspec; ++i)
-        read(run.io, dbf, "(A20,F2.0,T40,F8.5)", s.spname[i], s.zchg[i], s.gfw[i]);
+    for (int i = 1; i <= r.autre.nspec; ++i) read(io, dbf, "(A20,F2.0,T40,F8.5)", s.spname[i], s.zchg[i], s.gfw[i]);
 
     // The forced species; their weights are single-precision values widened to double.
     s.spname[19] = "Au+";
@@ -47,6 +45,7 @@ void catalogue(Run& run) {
     s.gfw[24] = widened(121.75f);
     s.spname[25] = "As+++";
     s.gfw[25] = widened(74.92f);
+    return Outcome::Continue;
 }
 
 }  // namespace halmor

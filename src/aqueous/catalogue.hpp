@@ -1,11 +1,16 @@
+// The component-species catalogue: slots 1..nspec from the database.
 #pragma once
 
+#include "io/units.hpp"
+#include "model/outcome.hpp"
+#include "model/records.hpp"
+
 namespace halmor {
-struct Run;
 
 // Asks for the highest component-species index, finds the H+ line of the
 // database and reads slots 1..nspec, then puts the four forced species into
-// slots 19, 20, 24 and 25. Stops the run when the database has no H+ line.
-void catalogue(Run& run);
+// slots 19, 20, 24 and 25. Stop when the database has no H+ line (after its
+// message on the console).
+Outcome catalogue(io::Io& io, Records& r);
 
 }  // namespace halmor

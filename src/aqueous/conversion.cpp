@@ -1,7 +1,5 @@
 #include "aqueous/conversion.hpp"
 
-#include "app/run.hpp"
-
 namespace halmor {
 namespace {
 
@@ -66,11 +64,11 @@ void by_moles(Records& r) {
 
 }  // namespace
 
-void specie(Run& run, double dens) {
-    if (run.rec.autre.iunit <= 3)
-        by_weight(run.rec, dens);
+void specie(Records& r, double dens) {
+    if (r.autre.iunit <= 3)
+        by_weight(r, dens);
     else
-        by_moles(run.rec);
+        by_moles(r);
 }
 
 }  // namespace halmor

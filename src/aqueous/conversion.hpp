@@ -1,12 +1,14 @@
+// The conversion of the analysis as typed to moles and molalities.
 #pragma once
 
-namespace halmor {
-struct Run;
+#include "model/records.hpp"
 
-// Converts the analysis as typed into moles and molalities of each present
-// slot, the water mass and the total weight of the basis, re-expresses the
-// amounts in ppm (mg/l when the density is not 1) and lists the present
-// slots. dens is the solution density in kg/l.
-void specie(Run& run, double dens);
+namespace halmor {
+
+// Converts the analysis into moles and molalities of each present slot, the
+// water mass and the total weight of the basis, re-expresses the amounts in
+// ppm (mg/l when the density is not 1) and lists the present slots. dens is
+// the solution density in kg/l.
+void specie(Records& r, double dens);
 
 }  // namespace halmor

@@ -1,28 +1,28 @@
 #include "aqueous/report.hpp"
 
-#include "app/run.hpp"
+#include "io/line_io.hpp"
+#include "model/answers.hpp"
 
 namespace halmor {
 
-void aqueous_report(Run& run) {
-    Records& r = run.rec;
-    SpeciesTables& s = r.spec;
+void aqueous_report(io::Io& io, const Records& r, const EntryState& e) {
+    const SpeciesTables& s = r.spec;
     const int rep = r.outpu.iurep;
 
-    write(run.io, rep, "(3X,10A8,/,3X,10A8,/)", r.autre.title.range(1, 20));
-    write(run.io, rep, "(2X,65('+'))");
-    if (run.drv.dens == 1.0)
-        write(run.io, rep,
+    write(io, rep, "(3X,10A8,/,3X,10A8,/)", r.autre.title.range(1, 20));
+    write(io, rep, "(2X,65('+'))");
+    if (e.dens == 1.0)
+        write(io, rep,
               "(30X,'Aqueous species',/,30X,15('-'),/,5X,'pH = ',F6.3,' at ',F6.2,' deg. C.',/,/,5X,"
               "'Species',5X,'    ppm     ',2X,'    Moles      ',3X,'Molality',/,2X,65('+'),/)",
               r.autre.ph, r.autre.tempc);
     else
-        write(run.io, rep,
+        write(io, rep,
               "(30X,'Aqueous species',/,30X,15('-'),/,5X,'pH = ',F6.3,' at ',F6.2,' deg. C.',6X,"
               "'Solution density = ',F6.3,/,/,5X,'Species',9X,'   mg/l     ',2X,'    Moles      ',3X,"
               "'Molality',/,2X,65('+'),/)",
-              r.autre.ph, r.autre.tempc, run.drv.dens);
-    write(run.io, rep, "(5X,'Water expressed in kilograms except in first ','column',/)");
+              r.autre.ph, r.autre.tempc, e.dens);
+    write(io, rep, "(5X,'Water expressed in kilograms except in first ','column',/)");
 
     // H+ is listed only in the moles mode, where it was typed.
     const int j0 = r.autre.iunit == 4 ? 1 : 2;
@@ -30,27 +30,28 @@ void aqueous_report(Run& run) {
     for (int j = j0; j <= r.autre.npres; ++j) {
         const int i = s.ilist[j];
         cb += s.zchg[i] * s.xmol[i];
-        write(run.io, rep, "(6X,A8,3X,3(E11.5,4X))", s.spname[i], s.amt[i], s.xmol[i], s.xmlt[i]);
+        write(io, rep, "(6X,A8,3X,3(E11.5,4X))", s.spname[i], s.amt[i], s.xmol[i], s.xmlt[i]);
     }
-    write(run.io, rep, "(/,4X,'Total weight in kilograms:   ',2(F10.5,5X))", s.wtkg, s.wtpw);
-    write(run.io, rep, "(4X,'Charge balance:                 ',E10.4,/)", cb);
+    write(io, rep, "(/,4X,'Total weight in kilograms:   ',2(F10.5,5X))", s.wtkg, s.wtpw);
+    write(io, rep, "(4X,'Charge balance:                 ',E10.4,/)", cb);
 
-    if (run.drv.nlast > r.autre.nspec) {
-        write(run.io, rep, "(/,5X,'Additional species:')");
-        for (int i = r.autre.nspec + 1; i <= run.drv.nlast; ++i)
-            write(run.io, rep, "(6X,A8,3X,3(E11.5,4X))", s.spname[i], s.amt[i]);
+    if (e.nlast > r.autre.nspec) {
+        write(io, rep, "(/,5X,'Additional species:')");
+        for (int i = r.autre.nspec + 1; i <= e.nlast; ++i)
+            write(io, rep, "(6X,A8,3X,3(E11.5,4X))", s.spname[i], s.amt[i]);
     }
 }
 
-bool gas_question(Run& run) {
-    run.rec.autre.npgas = 0;
-    write(run.io, run.rec.outpu.iuscr, "(/,5X,'Is there a gas analysis ?',/)");
-    read(run.io, run.rec.input.iukey, "(A1)", run.drv.ans);
-    return is_yes(run.drv.ans);
+bool gas_question(io::Io& io, Records& r) {
+    r.autre.npgas = 0;
+    write(io, r.outpu.iuscr, "(/,5X,'Is there a gas analysis ?',/)");
+    Text<1> ans;
+    read(io, r.input.iukey, "(A1)", ans);
+    return is_yes(ans);
 }
 
-void closing_message(Run& run) {
-    write(run.io, run.rec.outpu.iuscr, "(/,/,5X,'Okay... I have some results for you',/)");
+void closing_message(io::Io& io, const Records& r) {
+    write(io, r.outpu.iuscr, "(/,/,5X,'Okay... I have some results for you',/)");
 }
 
 }  // namespace halmor

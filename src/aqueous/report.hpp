@@ -1,16 +1,20 @@
+// The aqueous report, the gas question and the closing message.
 #pragma once
 
+#include "aqueous/entry.hpp"
+#include "io/units.hpp"
+#include "model/records.hpp"
+
 namespace halmor {
-struct Run;
 
 // Writes the aqueous report to HALOUT.DAT: title, header, one row per listed
 // slot, total weight, charge balance and the additional species.
-void aqueous_report(Run& run);
+void aqueous_report(io::Io& io, const Records& r, const EntryState& e);
 
 // Sets npgas to 0 and asks whether there is a gas analysis; true for yes.
-bool gas_question(Run& run);
+bool gas_question(io::Io& io, Records& r);
 
 // "Okay... I have some results for you".
-void closing_message(Run& run);
+void closing_message(io::Io& io, const Records& r);
 
 }  // namespace halmor

@@ -2,30 +2,42 @@
 // with the water analysis, and the gas report.
 #pragma once
 
-namespace halmor {
-struct Run;
+#include "gas/gas_state.hpp"
+#include "io/units.hpp"
+#include "model/records.hpp"
 
-// The whole gas phase. igas = 1: gas calculations only (ends the run);
-// igas = 0: after the water analysis (returns with the recombined composition).
-void cgas(Run& run, int igas);
+namespace halmor {
+
+enum class [[nodiscard]] GasResult {
+    Done,   // the gas report is written; after the water, the recombined composition is in the records
+    NoGas,  // GAS.STO yields no gas: its warning is on the console and nothing else was done
+};
+
+// The whole gas phase. igas = 1: gas calculations only (the run ends after
+// it); igas = 0: after the water analysis.
+GasResult cgas(io::Io& io, Records& r, GasState& st, int igas);
 
 // Slots 5, 6 and 7 take the forms HCO3-, HS- and SiO2 the stoichiometries refer to.
-void component_basis(Run& run);
+void component_basis(Records& r);
 
 // Reads GAS.STO into the gas table; sets ngas and nsto. A file that does
 // not fit the tables ends the run with a diagnostic.
-void rdsto(Run& run);
+void rdsto(io::Io& io, Records& r, GasState& st);
 
-// Gas analysis entry dialogue and its normalisation.
-void gasent(Run& run);
+// The gas analysis entry dialogue, then its normalisation.
+void gasent(io::Io& io, Records& r, GasState& st);
+// The normalisation alone: weight fractions, moles and molalities of the gas basis.
+void normalise_gas(Records& r, GasState& st);
 
+// The question whether the gas is added or subtracted: 1 or 2.
+int direction_question(io::Io& io, const Records& r);
 // Expands the gas into component species, and (igas = 0) scales it to the
-// discharge and adds it to or subtracts it from the water.
-void gasmix(Run& run, int igas);
+// discharge and adds it to (iadd 1) or subtracts it from (iadd 2) the water.
+void gasmix(Records& r, GasState& st, int igas);
 
 // Report blocks: title lines (gas-only), the GASES table, and the rest.
-void gas_title(Run& run);
-void rptgas(Run& run);
-void rptmix(Run& run, int igas);
+void gas_title(io::Io& io, const Records& r);
+void rptgas(io::Io& io, const Records& r, const GasState& st);
+void rptmix(io::Io& io, const Records& r, const GasState& st, int igas);
 
 }  // namespace halmor

@@ -1,83 +1,81 @@
-#include "app/run.hpp"
 #include "gas/gas.hpp"
+#include "io/line_io.hpp"
+#include "model/answers.hpp"
 
 namespace halmor {
 namespace {
 
 // All 30 gas slots in two columns of 15, then the mole-per-cent warning.
-void listing(Run& run) {
-    const GasTables& g = run.rec.gases;
-    const int scr = run.rec.outpu.iuscr;
-    write(run.io, scr, "(/)");
+void listing(io::Io& io, const Records& r, const GasState& st) {
+    const GasTables& g = r.gases;
+    const int scr = r.outpu.iuscr;
+    write(io, scr, "(/)");
     double sum = 0.0;
-    for (int i = 2; i <= run.gas.ngas; ++i) sum += g.gpct[i];
-    for (int r = 1; r <= 15; ++r)
-        write(run.io, scr, "(5X,2(I2,1X,A6,': ',E12.5,8X))", r, g.gname[r], g.gpct[r], r + 15, g.gname[r + 15],
-              g.gpct[r + 15]);
-    if (run.rec.autre.iunit == 1 && sum != 100.0)
-        write(run.io, scr, "(/,7X,'WARNING !!!  MOLE % DO NOT ADD TO A HUNDRED !!!',/,15X,'TOTAL= ',F10.4)", sum);
+    for (int i = 2; i <= st.ngas; ++i) sum += g.gpct[i];
+    for (int k = 1; k <= 15; ++k)
+        write(io, scr, "(5X,2(I2,1X,A6,': ',E12.5,8X))", k, g.gname[k], g.gpct[k], k + 15, g.gname[k + 15],
+              g.gpct[k + 15]);
+    if (r.autre.iunit == 1 && sum != 100.0)
+        write(io, scr, "(/,7X,'WARNING !!!  MOLE % DO NOT ADD TO A HUNDRED !!!',/,15X,'TOTAL= ',F10.4)", sum);
 }
 
 // Lists and takes corrections until the user wants none, a pass ends at an
 // index that names no gas, or ten gases were corrected in one pass.
-void review(Run& run) {
-    GasTables& g = run.rec.gases;
-    GasState& st = run.gas;
-    const int scr = run.rec.outpu.iuscr;
-    const int key = run.rec.input.iukey;
+void review(io::Io& io, Records& r, const GasState& st) {
+    GasTables& g = r.gases;
+    const int scr = r.outpu.iuscr;
+    const int key = r.input.iukey;
     for (;;) {
-        listing(run);
-        write(run.io, scr, "(/,5X,'Do you want to correct anything ?',/)");
-        read(run.io, key, "(A1)", st.ans);
-        if (!is_yes(st.ans)) return;
-        st.igcor.fill(0);
-        write(run.io, scr, "(/,5X,'Enter indices of gases to be corrected, slash to end')");
-        read_list(run.io, key, st.igcor.range(1, 10));
+        listing(io, r, st);
+        write(io, scr, "(/,5X,'Do you want to correct anything ?',/)");
+        Text<1> ans;
+        read(io, key, "(A1)", ans);
+        if (!is_yes(ans)) return;
+        Slots<int, 10> igcor;
+        write(io, scr, "(/,5X,'Enter indices of gases to be corrected, slash to end')");
+        read_list(io, key, igcor.range(1, 10));
         bool relist = false;
         for (int j = 1; j <= 10; ++j) {
-            const int k = st.igcor[j];
+            const int k = igcor[j];
             // An index of 0, below 0 or above the last gas ends the pass.
             if (k <= 0 || k > st.ngas) {
                 relist = true;
                 break;
             }
-            write(run.io, scr, "(/,/,5X,A6,' Old value:',E12.5,/,5X,'Enter new value:')", g.gname[k], g.gpct[k]);
-            read_list(run.io, key, g.gpct[k]);
-            st.igcor[j] = 0;
+            write(io, scr, "(/,/,5X,A6,' Old value:',E12.5,/,5X,'Enter new value:')", g.gname[k], g.gpct[k]);
+            read_list(io, key, g.gpct[k]);
         }
         if (!relist) return;  // ten corrections: straight on
     }
 }
 
-void coupling_figures(Run& run) {
-    GasTables& g = run.rec.gases;
-    GasState& st = run.gas;
-    const int scr = run.rec.outpu.iuscr;
-    const int key = run.rec.input.iukey;
-    constexpr const char* kEntered =
+void coupling_figures(io::Io& io, Records& r, GasState& st) {
+    GasTables& g = r.gases;
+    const int scr = r.outpu.iuscr;
+    const int key = r.input.iukey;
+    static constexpr io::WriteLayout<io::Kind::Real, io::Kind::Real> kEntered =
         "(/,5X,'you entered:',F9.6,' and ',F9.6,/,5X,'do you want to change these values ?',/)";
+    Text<1> ans;
     do {
-        if (run.rec.autre.iunit == 1) {
-            write(run.io, scr,
+        if (r.autre.iunit == 1) {
+            write(io, scr,
                   "(/,/,5X,'Input weight fraction of total gas in total ','discharge and',/,11X,"
                   "'mole fraction of H2O gas in total gas',/)");
-            read_list(run.io, key, st.wfgas, g.gmol[1]);
-            write(run.io, scr, kEntered, st.wfgas, g.gmol[1]);
+            read_list(io, key, st.wfgas, g.gmol[1]);
+            write(io, scr, kEntered, st.wfgas, g.gmol[1]);
         } else {
-            write(run.io, scr,
+            write(io, scr,
                   "(/,/,/,5X,'Enter kilograms of H2O gas in analysis',/,5X,'and weight fraction of total gas in total ',"
                   "'discharge',/)");
-            read_list(run.io, key, g.gmol[1], st.wfgas);
-            write(run.io, scr, kEntered, g.gmol[1], st.wfgas);
+            read_list(io, key, g.gmol[1], st.wfgas);
+            write(io, scr, kEntered, g.gmol[1], st.wfgas);
         }
-        read(run.io, key, "(A1)", st.ans);
-    } while (is_yes(st.ans));
+        read(io, key, "(A1)", ans);
+    } while (is_yes(ans));
 }
 
 // Mole per cent of the dry gas: the basis is 1 kilogram of total gas.
-void normalise_mole_percent(Run& run) {
-    GasTables& g = run.rec.gases;
-    GasState& st = run.gas;
+void normalise_mole_percent(GasTables& g, GasState& st) {
     const double t = 1.0 - g.gmol[1];  // mole fraction of the dry gas
     double s = 0.0;
     for (int i = 1; i <= st.ngas; ++i) {
@@ -86,9 +84,9 @@ void normalise_mole_percent(Run& run) {
         s += g.gwfr[i];
     }
     if (st.ngas > 0) {
-        const double r = 1.0 / s;
+        const double rs = 1.0 / s;
         for (int i = 1; i <= st.ngas; ++i) {
-            g.gwfr[i] = r * g.gwfr[i];
+            g.gwfr[i] = rs * g.gwfr[i];
             g.gmol[i] = g.gwfr[i] * 1000.0 / g.gmw[i];  // mol per kg of total gas
             if (g.gwfr[1] != 0.0) g.gmlt[i] = g.gmol[i] / g.gwfr[1];
         }
@@ -101,9 +99,7 @@ void normalise_mole_percent(Run& run) {
 }
 
 // Moles of each gas and kilograms of H2O gas: the basis is the sample.
-void normalise_moles(Run& run) {
-    GasTables& g = run.rec.gases;
-    GasState& st = run.gas;
+void normalise_moles(GasTables& g, GasState& st, double water_gfw) {
     g.gmlt[1] = 1.0;
     double s = 1000.0 * g.gmol[1];  // grams of H2O gas
     double s2 = 0.0;                // moles of the other gases
@@ -119,39 +115,42 @@ void normalise_moles(Run& run) {
     const double w1 = 1000.0 * g.gmol[1];
     g.gwfr[1] = w1;
     if (st.ngas > 0) {
-        const double r = 1.0 / s;
-        const double r2 = 1.0 / s2;
+        const double rs = 1.0 / s;
+        const double rs2 = 1.0 / s2;
         for (int i = 1; i <= st.ngas; ++i) {
-            g.gwfr[i] = r * g.gwfr[i];
-            g.gpct[i] = (100.0 * g.gmol[i]) * r2;
+            g.gwfr[i] = rs * g.gwfr[i];
+            g.gpct[i] = (100.0 * g.gmol[i]) * rs2;
         }
     }
     g.gpct[1] = 0.0;
-    const double t = s2 / (w1 / run.rec.spec.gfw[2] + s2);
+    const double t = s2 / (w1 / water_gfw + s2);
     st.xh2o = 1.0 - t;
 }
 
 }  // namespace
 
-void gasent(Run& run) {
-    GasTables& g = run.rec.gases;
-    const int scr = run.rec.outpu.iuscr;
-    const int key = run.rec.input.iukey;
-
-    write(run.io, scr, "(/,/,/,5X,A,A,/,21X,/)", "Is the gas data in mole% (H2O gas excluded)",
-          " (1) or in moles (2) ?");
-    read_list(run.io, key, run.rec.autre.iunit);
-    write(run.io, scr, "(/,/,/,5X,'Enter data as it follows',/)");
-    for (int i = 2; i <= run.gas.ngas; ++i) {
-        write(run.io, scr, "(/,/,/,5X,A6)", g.gname[i]);
-        read_list(run.io, key, g.gpct[i]);
-    }
-    review(run);
-    coupling_figures(run);
-    if (run.rec.autre.iunit == 1)
-        normalise_mole_percent(run);
+void normalise_gas(Records& r, GasState& st) {
+    if (r.autre.iunit == 1)
+        normalise_mole_percent(r.gases, st);
     else
-        normalise_moles(run);
+        normalise_moles(r.gases, st, r.spec.gfw[2]);
+}
+
+void gasent(io::Io& io, Records& r, GasState& st) {
+    GasTables& g = r.gases;
+    const int scr = r.outpu.iuscr;
+    const int key = r.input.iukey;
+
+    write(io, scr, "(/,/,/,5X,A,A,/,21X,/)", "Is the gas data in mole% (H2O gas excluded)", " (1) or in moles (2) ?");
+    read_list(io, key, r.autre.iunit);
+    write(io, scr, "(/,/,/,5X,'Enter data as it follows',/)");
+    for (int i = 2; i <= st.ngas; ++i) {
+        write(io, scr, "(/,/,/,5X,A6)", g.gname[i]);
+        read_list(io, key, g.gpct[i]);
+    }
+    review(io, r, st);
+    coupling_figures(io, r, st);
+    normalise_gas(r, st);
 }
 
 }  // namespace halmor

@@ -1,35 +1,40 @@
-#include "io/failure.hpp"
-#include "app/run.hpp"
 #include "gas/gas.hpp"
-#include "runfiles/run_files.hpp"
+#include "io/line_io.hpp"
 
 namespace halmor {
 
-void cgas(Run& run, int igas) {
-    if (igas == 1) gas_title(run);
-    component_basis(run);
-    run.rec.autre.npgas = 0;
-    rdsto(run);
-    if (run.gas.ngas == 0) {
-        write(run.io, run.rec.outpu.iuscr, "(/,/,5X,A,A,/,/)", "WARNING:  gas data file is empty or ",
-              "unassigned !");
-        if (igas == 1) throw Stop{};
-        // No gas to enter: the run files of the water analysis, then the end
-        // of the run (there is nothing left for the gas dialogue to do).
-        files(run);
-        throw Stop{};
+GasResult cgas(io::Io& io, Records& r, GasState& st, int igas) {
+    if (igas == 1) gas_title(io, r);
+    component_basis(r);
+    r.autre.npgas = 0;
+    rdsto(io, r, st);
+    if (st.ngas == 0) {
+        write(io, r.outpu.iuscr, "(/,/,5X,A,A,/,/)", "WARNING:  gas data file is empty or ", "unassigned !");
+        return GasResult::NoGas;
     }
-    gasent(run);
-    rptgas(run);
-    gasmix(run, igas);
-    rptmix(run, igas);
+    gasent(io, r, st);
+    rptgas(io, r, st);
+    if (igas != 1) st.iadd = direction_question(io, r);
+    gasmix(r, st, igas);
+    rptmix(io, r, st, igas);
+    return GasResult::Done;
 }
 
-void gasmix(Run& run, int igas) {
-    SpeciesTables& s = run.rec.spec;
-    GasTables& g = run.rec.gases;
-    GasState& st = run.gas;
-    const int nspec = run.rec.autre.nspec;
+int direction_question(io::Io& io, const Records& r) {
+    int iadd = 0;
+    do {
+        write(io, r.outpu.iuscr,
+              "(/,/,/,5X,'Do you want: (1) add the gas analysis',/,5X,"
+              "'             (2) subtract the gas analysis (from aq.species)',/)");
+        read_list(io, r.input.iukey, iadd);
+    } while (iadd != 1 && iadd != 2);
+    return iadd;
+}
+
+void gasmix(Records& r, GasState& st, int igas) {
+    SpeciesTables& s = r.spec;
+    GasTables& g = r.gases;
+    const int nspec = r.autre.nspec;
 
     // Water to moles, and the H2O gas of the basis from kilograms to moles.
     const double wm = 1000.0 * s.xmol[2] / s.gfw[2];
@@ -45,13 +50,6 @@ void gasmix(Run& run, int igas) {
 
     st.fmult = 1.0;
     if (igas != 1) {
-        do {
-            write(run.io, run.rec.outpu.iuscr,
-                  "(/,/,/,5X,'Do you want: (1) add the gas analysis',/,5X,"
-                  "'             (2) subtract the gas analysis (from aq.species)',/)");
-            read_list(run.io, run.rec.input.iukey, st.iadd);
-        } while (st.iadd != 1 && st.iadd != 2);
-
         int n = 0;
         if (st.iadd == 1) {
             // The water is the liquid part of the discharge.
@@ -67,7 +65,7 @@ void gasmix(Run& run, int igas) {
             ++n;
             g.rlist[n] = k;
         }
-        run.rec.autre.npgas = n;
+        r.autre.npgas = n;
 
         s.xmol[2] = wm * s.gfw[2] * 0.001;  // water back to kilograms
 

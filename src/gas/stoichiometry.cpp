@@ -1,14 +1,13 @@
 #include <string>
-#include <vector>
 
-#include "io/failure.hpp"
-#include "app/run.hpp"
 #include "gas/gas.hpp"
+#include "io/failure.hpp"
+#include "io/line_io.hpp"
 
 namespace halmor {
 
-void component_basis(Run& run) {
-    SpeciesTables& s = run.rec.spec;
+void component_basis(Records& r) {
+    SpeciesTables& s = r.spec;
     s.spname[5] = s.spname[72];  // HCO3-
     s.spname[6] = s.spname[76];  // HS-
     s.spname[7] = s.spname[79];  // SiO2
@@ -19,20 +18,16 @@ void component_basis(Run& run) {
 
 namespace {
 
-[[noreturn]] void refuse(Run& run, int record, const std::string& why,
-                         std::source_location where = std::source_location::current()) {
-    throw Failure(FailureKind::DoesNotFit, run.rec.input.iusto, "GAS.STO",
-                  "record " + std::to_string(record) + ": " + why, where);
+[[noreturn]] void refuse(int record, const std::string& why, io::Place where = io::Place::here()) {
+    throw io::Failure(io::FailureKind::DoesNotFit,
+                      "GAS.STO line " + std::to_string(record) + " does not fit the gas table: " + why, where);
 }
 
 }  // namespace
 
-void rdsto(Run& run) {
-    GasTables& g = run.rec.gases;
-    GasState& st = run.gas;
-    const int sto = run.rec.input.iusto;
-    constexpr const char* kHead = "(A20,1X,F8.4,I2)";
-    constexpr const char* kRecord = "(A20,1X,F8.4,I2,1X,7(F6.3,I2))";
+void rdsto(io::Io& io, Records& r, GasState& st) {
+    GasTables& g = r.gases;
+    const int sto = r.input.iusto;
 
     int i = 1;
     for (;; ++i) {
@@ -41,34 +36,28 @@ void rdsto(Run& run) {
             Name name;
             double weight = 0.0;
             int n = 0;
-            if (read_or_end(run.io, sto, kHead, name, weight, n) && !name.is_blank())
-                refuse(run, i, "more than 30 gases");
+            if (read_or_end(io, sto, "(A20,1X,F8.4,I2)", name, weight, n) && !name.is_blank())
+                refuse(i, "more than 30 gases");
             break;
         }
         // The term count decides how many terms the record holds: read the
         // head, then the record again with its terms.
         int n = 0;
-        if (!read_or_end(run.io, sto, kHead, g.gname[i], g.gmw[i], n)) break;
+        if (!read_or_end(io, sto, "(A20,1X,F8.4,I2)", g.gname[i], g.gmw[i], n)) break;
         const bool ends_list = g.gname[i].is_blank();
-        if (!ends_list && n > kTerms) refuse(run, i, "more than 7 terms");
+        if (!ends_list && n > kTerms) refuse(i, "more than 7 terms");
         if (n < 0) n = 0;  // a negative count: a gas without stoichiometry
         if (n > 0 && n <= kTerms) {
-            run.io.backspace(sto, std::source_location::current());
+            io.backspace(sto);
             int count = 0;
-            std::vector<io::Target> t;
-            detail::add_target(t, g.gname[i]);
-            detail::add_target(t, g.gmw[i]);
-            detail::add_target(t, count);
-            for (int m = 1; m <= n; ++m) {
-                detail::add_target(t, g.gcoef[i][m]);
-                detail::add_target(t, g.gidx[i][m]);
-            }
-            run.io.read(sto, kRecord, t, false, std::source_location::current());
+            io::Targets terms;
+            for (int m = 1; m <= n; ++m) terms.add(g.gcoef[i][m]).add(g.gidx[i][m]);
+            read(io, sto, "(A20,1X,F8.4,I2,1X,7(F6.3,I2))", g.gname[i], g.gmw[i], count, terms);
         }
         if (ends_list) break;
         for (int m = 1; m <= n; ++m)
             if (g.gidx[i][m] < 1 || g.gidx[i][m] > kSlots)
-                refuse(run, i, "term " + std::to_string(m) + " names slot " + std::to_string(g.gidx[i][m]));
+                refuse(i, "term " + std::to_string(m) + " names slot " + std::to_string(g.gidx[i][m]));
         st.nsto[i] = n;
     }
     st.ngas = i - 1;

@@ -1,78 +1,136 @@
 #include "io/failure.hpp"
 
-#include <string_view>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
-namespace halmor {
-
-const char* describe(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::EndOfInput: return "end of input";
-        case FailureKind::MalformedValue: return "malformed value";
-        case FailureKind::MalformedField: return "malformed character in a numeric field";
-        case FailureKind::OpenMissing: return "cannot open data file";
-        case FailureKind::OpenCreate: return "cannot create file";
-        case FailureKind::WriteFailed: return "cannot write record";
-        case FailureKind::DoesNotFit: return "data file does not fit the tables";
-    }
-    return "failure";
-}
-
-Failure::Failure(FailureKind kind, int unit, std::string file, std::string detail,
-                 std::source_location where)
-    : std::runtime_error(describe(kind)),
-      kind_(kind),
-      unit_(unit),
-      file_(std::move(file)),
-      detail_(std::move(detail)),
-      where_(where) {}
+namespace halmor::io {
 
 namespace {
-// The file name below src/, so the diagnostic does not carry build paths.
-std::string_view short_path(std::string_view p) {
-    std::size_t at = p.rfind("/src/");
-    return at == std::string_view::npos ? p : p.substr(at + 1);
+
+constexpr std::size_t kDiagnosticLimit = 300;
+
+// Length of the valid UTF-8 sequence at the start of s, or 0. C1 control
+// characters (U+0080..U+009F) count as invalid: a terminal may act on them.
+std::size_t utf8_length(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    std::size_t n = 0;
+    unsigned min = 0;
+    unsigned cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2, min = 0xA0, cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3, min = 0x800, cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4, min = 0x10000, cp = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (s.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i) & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
 }
 
-// "void halmor::catalogue(halmor::Run&)" -> "catalogue": the routine's own name.
-std::string_view routine(std::string_view f) {
-    std::size_t paren = f.find('(');
-    if (paren == std::string_view::npos) return f;
-    std::string_view head = f.substr(0, paren);
-    std::size_t colon = head.rfind("::");
-    std::size_t space = head.rfind(' ');
-    std::size_t from = 0;
-    if (colon != std::string_view::npos) from = colon + 2;
-    else if (space != std::string_view::npos) from = space + 1;
-    std::string_view name = head.substr(from);
-    return name.empty() ? f : name;
+void append_escaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
 }
 
-// Keeps a diagnostic on one line whatever the detail holds.
-void append_clean(std::string& out, std::string_view s) {
-    for (char c : s) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
+// The place as "src/aqueous/entry.cpp:170": the file name from its src/
+// folder on (the build maps the source tree to a relative path).
+std::string place_text(const Place& p) {
+    std::string_view f = p.file;
+    if (f.empty()) return {};
+    const std::size_t at = f.rfind("src/");
+    if (at != std::string_view::npos) f.remove_prefix(at);
+    return std::string(f) + ":" + std::to_string(p.line);
 }
+
+// Cuts s to at most n bytes without splitting a UTF-8 sequence.
+void cut_at_boundary(std::string& s, std::size_t n) {
+    if (s.size() <= n) return;
+    std::size_t k = n;
+    while (k > 0 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
+    s.resize(k);
+}
+
 }  // namespace
+
+Failure::Failure(FailureKind kind, std::string message, Place where)
+    : kind_(kind), message_(std::move(message)), where_(where) {}
 
 std::string Failure::diagnostic() const {
     std::string s = "halmor: ";
-    s += describe(kind_);
-    if (!detail_.empty()) {
-        s += " (";
-        append_clean(s, detail_);
-        s += ")";
+    // The message is built from quoted pieces; line ends never reach it, but
+    // a diagnostic stays one line whatever it holds.
+    for (char c : message_) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    const std::string place = place_text(where_);
+    if (!place.empty()) {
+        const std::string tail = " [" + place + "]";
+        if (s.size() + tail.size() <= kDiagnosticLimit) {
+            s += tail;
+            return s;
+        }
     }
-    s += " on unit ";
-    s += std::to_string(unit_);
-    s += ", ";
-    append_clean(s, file_);
-    s += ", at ";
-    append_clean(s, routine(where_.function_name()));
-    s += " (";
-    append_clean(s, short_path(where_.file_name()));
-    s += ':';
-    s += std::to_string(where_.line());
-    s += ')';
+    if (s.size() > kDiagnosticLimit) {
+        cut_at_boundary(s, kDiagnosticLimit - 3);
+        s += "...";
+    }
     return s;
 }
 
-}  // namespace halmor
+std::string quoted(std::string_view text, std::size_t limit) {
+    std::string body;
+    bool cut = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::string piece;
+        std::size_t step = 1;
+        if (c >= 0x20 && c < 0x7F) {
+            piece.push_back(static_cast<char>(c));
+        } else if (c >= 0x80 && (step = utf8_length(text.substr(i))) > 0) {
+            piece.assign(text.substr(i, step));
+        } else {
+            step = 1;
+            append_escaped(piece, c);
+        }
+        if (body.size() + piece.size() > limit) {
+            cut = true;
+            break;
+        }
+        body += piece;
+        i += step;
+    }
+    if (cut) {
+        // Room for the three dots, taken from whole pieces at the end.
+        while (!body.empty() && body.size() + 3 > limit) {
+            std::size_t k = body.size() - 1;
+            while (k > 0 && (static_cast<unsigned char>(body[k]) & 0xC0) == 0x80) --k;
+            // An escape \xNN is removed whole.
+            if (k >= 3 && body[k - 3] == '\\' && body[k - 2] == 'x') k -= 3;
+            body.resize(k);
+        }
+        body += "...";
+    }
+    return "\"" + body + "\"";
+}
+
+std::string system_error_text(int err) {
+    // strerror_r in its GNU form returns the text; the XSI form fills buf.
+    char buf[128] = {};
+    const auto r = strerror_r(err, buf, sizeof buf);
+    if constexpr (std::is_same_v<std::remove_cv_t<decltype(r)>, char*>) {
+        return r;
+    } else {
+        return r == 0 ? buf : "error " + std::to_string(err);
+    }
+}
+
+}  // namespace halmor::io

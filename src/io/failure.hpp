@@ -1,51 +1,58 @@
-// The two ways a run ends before its last step: a plain stop, and a failure
-// that ends the run with one diagnostic line. Both unwind to the entry point,
-// which closes every unit with the records written so far.
+// A failure ends the run: one type with its kind, a message naming what the
+// user can act on, and the place of the statement. The entry point catches
+// it, closes every file with the records written so far, writes the one
+// diagnostic line and returns exit status 2.
 #pragma once
 
-#include <source_location>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <string_view>
 
-namespace halmor {
+#include "io/place.hpp"
 
-// A plain stop: the run ends without a word, exit status 0.
-struct Stop {};
+namespace halmor::io {
 
 enum class FailureKind {
     EndOfInput,      // a read met the end of its input and has no end-of-file branch
-    MalformedValue,  // a free-form value that cannot be read as a number
+    MalformedValue,  // a free-form answer that cannot be read as a number
     MalformedField,  // a character that cannot be part of a number in a numeric field
-    OpenMissing,     // a data file that must exist does not (or cannot be read)
-    OpenCreate,      // a file that cannot be created or replaced
-    WriteFailed,     // a record that could not be written to its file
+    LineTooLong,     // an answer or data line beyond the length the reader takes
+    OpenMissing,     // a data file that must exist does not, or cannot be opened
+    NotRegular,      // a data file that is a folder, FIFO or device
+    SameFile,        // a file already connected to another unit of the run
+    OpenCreate,      // a written file that cannot be created or replaced
+    NoFolder,        // the folder of the run no longer exists
+    ReadFailed,      // the system failed a read
+    WriteFailed,     // the system failed a write: full disk, file too large, I/O error
+    ConsoleClosed,   // a standard stream closed at the start
     DoesNotFit,      // a data file whose content does not fit the tables
+    Fault,           // a fault of the program itself
 };
 
-const char* describe(FailureKind kind);
-
-// A failure ends the run with exit status 2 and a diagnostic naming the
-// failure, the unit and its file, and the place in the program.
-class Failure : public std::runtime_error {
+class Failure : public std::exception {
 public:
-    Failure(FailureKind kind, int unit, std::string file, std::string detail,
-            std::source_location where);
+    Failure(FailureKind kind, std::string message, Place where = {});
 
     FailureKind kind() const { return kind_; }
-    int unit() const { return unit_; }
-    const std::string& file() const { return file_; }
-    const std::string& detail() const { return detail_; }
-    const std::source_location& where() const { return where_; }
+    const std::string& message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
 
-    // The one diagnostic line, without its line end.
+    // The diagnostic: "halmor: " and the message, the place in brackets when
+    // known; one line of at most 300 characters.
     std::string diagnostic() const;
 
 private:
     FailureKind kind_;
-    int unit_;
-    std::string file_;
-    std::string detail_;
-    std::source_location where_;
+    std::string message_;
+    Place where_;
 };
 
-}  // namespace halmor
+// Text from outside (an answer, a data line, a file name) made fit for a
+// one-line diagnostic: control bytes and invalid UTF-8 written as \xNN, cut
+// to at most `limit` characters with "..." at the end, in double quotes.
+std::string quoted(std::string_view text, std::size_t limit = 60);
+
+// The text of an errno value ("No space left on device").
+std::string system_error_text(int err);
+
+}  // namespace halmor::io

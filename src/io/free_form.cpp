@@ -1,85 +1,103 @@
 // Free-form answers: values in any spacing, separated by blanks, commas or
 // line ends, with slash, null values and repeat counts.
+#include "io/failure.hpp"
 #include "io/number_input.hpp"
 #include "io/record.hpp"
 
 namespace halmor::io {
-
-
 namespace {
 
-[[noreturn]] void bad(FailureKind kind, std::string_view what, std::string_view text) {
-    throw InputError{kind, std::string(what) + " \"" + std::string(text) + "\""};
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
-
-void assign(const Target& t, std::string_view token) {
-    if (auto* p = std::get_if<int*>(&t)) {
-        int v = 0;
-        if (!parse_int(token, v)) bad(FailureKind::MalformedValue, "not an integer:", token);
-        **p = v;
-    } else if (auto* q = std::get_if<double*>(&t)) {
-        double v = 0.0;
-        switch (parse_real(token, 0, v)) {
-            case RealParse::Ok: **q = v; return;
-            case RealParse::OutOfRange: bad(FailureKind::MalformedValue, "number out of range:", token);
-            case RealParse::Malformed: bad(FailureKind::MalformedValue, "not a number:", token);
-        }
-    } else {
-        throw LayoutError("free-form read into a text");
-    }
-}
+bool ends_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
 
 }  // namespace
 
-ReadResult read_free_form(std::span<const Target> targets, LineSource& source) {
-    std::string_view line;
-    if (!source.next(line)) return ReadResult::End;
-    std::size_t pos = 0;
-    std::size_t next = 0;
-    // A comma seen since the last value (or the start of the answer): a
-    // further comma then stands for a null value.
-    bool after_separator = true;
-    while (next < targets.size()) {
-        while (pos < line.size() && is_blank(line[pos])) ++pos;
-        if (pos >= line.size()) {
+FreeFormReader::FreeFormReader(LineSource& source) : source_(source) {
+    if (!source_.next(line_)) status_ = ReadStatus::End;
+}
+
+bool FreeFormReader::value(std::string_view& text) {
+    if (status_ != ReadStatus::Done || ended_) return false;
+    if (repeat_left_ > 0) {
+        --repeat_left_;
+        text = repeat_value_;
+        return true;
+    }
+    for (;;) {
+        while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+        if (pos_ >= line_.size()) {
             // The end of a line separates like a blank; the answer goes on.
-            if (!source.next(line)) return ReadResult::End;
-            pos = 0;
+            if (!source_.next(line_)) {
+                status_ = ReadStatus::End;
+                return false;
+            }
+            pos_ = 0;
             continue;
         }
-        char c = line[pos];
-        if (c == '/') return ReadResult::Done;
+        const char c = line_[pos_];
+        if (c == '/') {
+            ended_ = true;
+            return false;
+        }
         if (c == ',') {
-            ++pos;
-            if (after_separator) ++next;  // null value: the variable keeps its value
-            after_separator = true;
+            ++pos_;
+            if (after_separator_) {
+                text = {};  // a null value: the variable keeps its value
+                return true;
+            }
+            after_separator_ = true;
             continue;
         }
-        std::size_t start = pos;
-        while (pos < line.size() && !ends_token(line[pos])) ++pos;
-        std::string_view token = line.substr(start, pos - start);
-        after_separator = false;
-        std::size_t star = token.find('*');
+        const std::size_t start = pos_;
+        while (pos_ < line_.size() && !ends_value(line_[pos_])) ++pos_;
+        const std::string_view token = line_.substr(start, pos_ - start);
+        after_separator_ = false;
+        if (!taken_.empty()) taken_ += " and ";
+        taken_ += token;
+        const std::size_t star = token.find('*');
         if (star == std::string_view::npos) {
-            assign(targets[next++], token);
-            continue;
+            text = token;
+            return true;
         }
         int r = 0;
-        std::string_view count = token.substr(0, star);
-        if (count.empty() || count[0] == '+' || count[0] == '-' || !parse_int(count, r) || r < 1)
-            bad(FailureKind::MalformedValue, "invalid repeat count:", token);
-        std::string_view value = token.substr(star + 1);
-        for (int k = 0; k < r && next < targets.size(); ++k) {
-            if (value.empty())
-                ++next;  // r* stands for r null values
-            else
-                assign(targets[next++], value);
+        const std::string_view count = token.substr(0, star);
+        if (count.empty() || count[0] == '+' || count[0] == '-' || !parse_int(count, r) || r < 1) {
+            status_ = ReadStatus::Bad;
+            trouble_ = "invalid repeat count " + quoted(token);
+            return false;
         }
+        // r*value stands for r copies of the value, r* for r null values.
+        repeat_value_ = token.substr(star + 1);
+        repeat_left_ = r - 1;
+        text = repeat_value_;
+        return true;
     }
-    return ReadResult::Done;
 }
+
+void FreeFormReader::get(int& v) {
+    std::string_view t;
+    if (!value(t) || t.empty()) return;
+    int x = 0;
+    if (!parse_int(t, x)) {
+        status_ = ReadStatus::Bad;
+        trouble_ = "not an integer: " + quoted(t);
+        return;
+    }
+    v = x;
+}
+
+void FreeFormReader::get(double& v) {
+    std::string_view t;
+    if (!value(t) || t.empty()) return;
+    double x = 0.0;
+    switch (parse_real(t, 0, x)) {
+        case RealParse::Ok: v = x; return;
+        case RealParse::OutOfRange: trouble_ = "number out of range: " + quoted(t); break;
+        case RealParse::Malformed: trouble_ = "not a number: " + quoted(t); break;
+    }
+    status_ = ReadStatus::Bad;
+}
+
+void FreeFormReader::get(std::span<char>) { throw Failure(FailureKind::Fault, "a free-form read into a text"); }
 
 }  // namespace halmor::io

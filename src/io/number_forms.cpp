@@ -177,25 +177,4 @@ void put_general(std::string& out, double v, int w, int d) {
     blanks(out, 4);
 }
 
-std::string format_int(long long v, int w) {
-    std::string s;
-    put_int(s, v, w);
-    return s;
-}
-std::string format_fixed(double v, int w, int d) {
-    std::string s;
-    put_fixed(s, v, w, d);
-    return s;
-}
-std::string format_exponent(double v, int w, int d) {
-    std::string s;
-    put_exponent(s, v, w, d);
-    return s;
-}
-std::string format_general(double v, int w, int d) {
-    std::string s;
-    put_general(s, v, w, d);
-    return s;
-}
-
 }  // namespace halmor::io

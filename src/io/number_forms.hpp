@@ -14,10 +14,4 @@ void put_fixed(std::string& out, double v, int w, int d);         // Fw.d
 void put_exponent(std::string& out, double v, int w, int d);      // Ew.d
 void put_general(std::string& out, double v, int w, int d);       // Gw.d
 
-// Convenience for tests and callers that want a field as a string.
-std::string format_int(long long v, int w);
-std::string format_fixed(double v, int w, int d);
-std::string format_exponent(double v, int w, int d);
-std::string format_general(double v, int w, int d);
-
 }  // namespace halmor::io

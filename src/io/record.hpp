@@ -1,65 +1,146 @@
-// The record machinery: items written through a layout into lines, lines read
-// through a layout into variables, and free-form answers. Pure functions over
-// lines; the unit table (units.hpp) connects them to the console and files.
+// The record machinery: items written through a layout into lines, lines
+// read through a layout into variables, and free-form answers. Each works one
+// item at a time, so a statement passes its items straight from the
+// variables, with no list built on the way.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
-#include "io/failure.hpp"
 #include "io/layout.hpp"
 
 namespace halmor::io {
 
-// A value to be written: an integer, a real or a text.
-using Item = std::variant<long long, double, std::string_view>;
+// Where the lines of a write statement go, each as it is ended.
+class LineSink {
+public:
+    virtual void line(std::string_view text) = 0;
 
-// A variable to be read into: an integer, a real or a fixed-length text.
-struct TextTarget {
-    char* data;
-    std::size_t size;
+protected:
+    ~LineSink() = default;
 };
-using Target = std::variant<int*, double*, TextTarget>;
 
-// Writes the items through the layout; lines is cleared and receives every
-// line of the record set (without line ends).
-void write_record_set(const Layout& layout, std::span<const Item> items,
-                      std::vector<std::string>& lines);
+// Items through a layout into lines: items in order, the write ending at a
+// data edit with no item left, the layout restarting on a new line when the
+// items outlast it, X and T moves that add blanks only under later characters.
+class RecordWriter {
+public:
+    // line is a buffer the statement reuses for the line being built.
+    RecordWriter(const Layout& layout, std::string& line, LineSink& sink);
 
-// The lines a read consumes, one at a time.
+    void put(long long v);
+    void put(double v);
+    void put(std::string_view s);
+    // No item left: the control edits up to the next data edit, and the
+    // current line ends (even when empty).
+    void finish();
+
+    // The walker's context.
+    void literal(std::string_view raw);
+    void skip(int n) { pos_ += static_cast<std::size_t>(n); }
+    void tab(int column) { pos_ = static_cast<std::size_t>(column - 1); }
+    void slash();
+    [[noreturn]] void fault(const char* why);
+
+private:
+    DataEdit edit_for(Code want1, Code want2 = Code::Literal, Code want3 = Code::Literal);
+    void place(std::string_view s);
+    template <class Put>
+    void field(Put&& put);
+
+    const Layout& layout_;
+    Walker walker_;
+    std::string& line_;
+    LineSink& sink_;
+    std::size_t pos_ = 0;
+    std::string scratch_;
+};
+
+// The lines a read consumes, one at a time. The view stays valid until the
+// next call.
 class LineSource {
 public:
-    virtual ~LineSource() = default;
-    // The next line, or false at the end of the input.
     virtual bool next(std::string_view& line) = 0;
+
+protected:
+    ~LineSource() = default;
 };
 
-// Bad characters in what was read; the unit table adds unit, file and place.
-struct InputError {
-    FailureKind kind;
-    std::string detail;
+enum class ReadStatus {
+    Done,  // every variable read
+    End,   // the input ended first
+    Bad,   // a value that cannot be read (trouble() says which)
 };
 
-enum class ReadResult { Done, End };
+// Whole lines through a layout into variables: a short line counts as padded
+// with blanks, blanks in numeric fields are ignored, a blank field is zero, a
+// real without a point takes the edit's d implied decimals.
+class RecordReader {
+public:
+    RecordReader(const Layout& layout, LineSource& source);  // takes the first line
 
-// Reads whole lines through the layout into the targets. Returns End when the
-// input ends before the read is complete. Throws InputError.
-ReadResult read_record_set(const Layout& layout, std::span<const Target> targets,
-                           LineSource& source);
+    void get(int& v);
+    void get(double& v);
+    void get(std::span<char> text);
+    ReadStatus finish();
+    const std::string& trouble() const { return trouble_; }
 
-// Reads a free-form answer into the targets (integers and reals): blanks,
-// commas and line ends separate; a slash ends the answer; null values and
-// r*value / r* repeats; the rest of the last line read is skipped. Throws
-// InputError.
-ReadResult read_free_form(std::span<const Target> targets, LineSource& source);
+    // The walker's context.
+    [[noreturn]] void literal(std::string_view raw);
+    void skip(int n) { pos_ += static_cast<std::size_t>(n); }
+    void tab(int column) { pos_ = static_cast<std::size_t>(column - 1); }
+    void slash();
+    [[noreturn]] void fault(const char* why);
 
-// Field conversions of a layout read, exposed for tests: blanks are ignored,
-// an all-blank field is zero, a real without a point takes d implied decimals.
-int int_field(std::string_view field);
-double real_field(std::string_view field, int d);
+private:
+    bool ready() const { return status_ == ReadStatus::Done; }
+    std::string_view field(std::size_t w);
+    void bad(std::string_view what, std::string_view field, std::size_t width);
+
+    Walker walker_;
+    LineSource& source_;
+    std::string_view line_;
+    std::size_t pos_ = 0;
+    std::string field_;
+    ReadStatus status_ = ReadStatus::Done;
+    std::string trouble_;
+};
+
+// A free-form answer: values separated by blanks, commas or line ends; a
+// slash ends the answer; two commas give a null value (the variable keeps
+// its value); r*value and r* repeat; the rest of the last line is skipped.
+class FreeFormReader {
+public:
+    explicit FreeFormReader(LineSource& source);  // takes the first line
+
+    void get(int& v);
+    void get(double& v);
+    [[noreturn]] void get(std::span<char> text);
+    ReadStatus finish() const { return status_; }
+    const std::string& trouble() const { return trouble_; }
+
+    // What the read left of its last line, unread.
+    std::string_view rest() const { return pos_ < line_.size() ? line_.substr(pos_) : std::string_view{}; }
+    // The values the read took, as typed ("8 and 65").
+    const std::string& taken() const { return taken_; }
+
+private:
+    // The next value for a variable: its text, empty for a null value; false
+    // when there is none (end, slash, trouble).
+    bool value(std::string_view& text);
+
+    LineSource& source_;
+    std::string_view line_;
+    std::size_t pos_ = 0;
+    bool after_separator_ = true;  // a comma now stands for a null value
+    bool ended_ = false;           // a slash ended the answer
+    int repeat_left_ = 0;          // copies of repeat_value_ still to hand out
+    std::string_view repeat_value_;
+    ReadStatus status_ = ReadStatus::Done;
+    std::string trouble_;
+    std::string taken_;
+};
 
 }  // namespace halmor::io

@@ -1,210 +1,291 @@
 #include "io/units.hpp"
 
-#include <istream>
-#include <ostream>
-#include <sstream>
-#include <stdexcept>
+#include <algorithm>
+
+#include "io/failure.hpp"
+#include "io/number_input.hpp"
 
 namespace halmor::io {
 
 struct Io::Unit {
-    enum class Kind { ConsoleIn, ConsoleOut, FileIn, FileOut } kind;
-    std::string name;                // file name, or a description of the console
-    std::vector<std::string> lines;  // a read file, whole
-    std::size_t next = 0;            // next line of a read file
-    std::ofstream file;              // a written file
+    enum class Kind { ConsoleIn, ConsoleOut, Data, Out };
+    int number = 0;
+    Kind kind = Kind::ConsoleIn;
+    std::unique_ptr<DataFile> data;
+    std::unique_ptr<OutFile> out;
+
+    FileId id() const { return data ? data->id() : out ? out->id() : FileId{}; }
+    std::string name() const { return data ? data->name() : out ? out->name() : std::string("the console"); }
 };
+
+// Answer lines from the console, counted.
+class Io::ConsoleIn final : public LineSource {
+public:
+    explicit ConsoleIn(Io& io) : io_(io) {}
+    bool next(std::string_view& line) override {
+        if (!io_.console_.read_line(line)) return false;
+        ++io_.answer_line_;
+        io_.answer_.assign(line.substr(0, std::min<std::size_t>(line.size(), 4096)));
+        return true;
+    }
+
+private:
+    Io& io_;
+};
+
+// Console lines: the first character of each is a control character, blank
+// for an ordinary line, 0 for an empty line first, 1 for a new page. What is
+// shown since the last read is kept, to be shown again when an answer is
+// asked again, and its last line names the question in diagnostics.
+class Io::ConsoleOut final : public LineSink {
+public:
+    explicit ConsoleOut(Io& io) : io_(io) {}
+    void line(std::string_view l) override {
+        std::string_view control;
+        if (!l.empty()) {
+            if (l[0] == '0') control = "\n";
+            if (l[0] == '1') control = "\f";
+            l.remove_prefix(1);
+        }
+        show(control);
+        show(l);
+        show("\n");
+        const std::size_t first = l.find_first_not_of(' ');
+        if (first != std::string_view::npos) {
+            const std::size_t last = l.find_last_not_of(' ');
+            last_line.assign(l.substr(first, std::min<std::size_t>(last + 1 - first, 200)));
+        }
+    }
+    void show(std::string_view s) {
+        io_.console_.write(s);
+        if (shown.size() + s.size() <= kKeep) shown += s;
+    }
+    void shown_again() { io_.console_.write(shown); }
+
+    static constexpr std::size_t kKeep = 16 * 1024;
+    std::string shown;      // what the console showed since the last read
+    std::string last_line;  // the last line shown that is not blank
+
+private:
+    Io& io_;
+};
+
+Io::Io(Console& console, Folders folders, IoOptions options)
+    : console_(console), folders_(folders), options_(options) {}
+
+Io::~Io() { salvage(); }
+
+Io::Unit* Io::find(int number) {
+    for (auto& u : units_)
+        if (u->number == number) return u.get();
+    return nullptr;
+}
+
+Io::Unit& Io::unit(int number, Place where) {
+    Unit* u = find(number);
+    if (!u) fault("unit " + std::to_string(number) + " is not connected", where);
+    return *u;
+}
+
+void Io::fault(std::string what, Place where) const { throw Failure(FailureKind::Fault, std::move(what), where); }
+
+void Io::connect_console(int in_unit, int out_unit) {
+    console_in_ = std::make_unique<ConsoleIn>(*this);
+    console_out_ = std::make_unique<ConsoleOut>(*this);
+    auto i = std::make_unique<Unit>();
+    i->number = in_unit;
+    i->kind = Unit::Kind::ConsoleIn;
+    units_.push_back(std::move(i));
+    auto o = std::make_unique<Unit>();
+    o->number = out_unit;
+    o->kind = Unit::Kind::ConsoleOut;
+    units_.push_back(std::move(o));
+}
+
+void Io::open_old(int number, std::string_view name, Place where) {
+    auto u = std::make_unique<Unit>();
+    u->number = number;
+    u->kind = Unit::Kind::Data;
+    const LoadedFile* loaded = name == "KESTOBAN.QVN" ? options_.kestoban : name == "GAS.STO" ? options_.gas_sto : nullptr;
+    try {
+        u->data = loaded ? std::make_unique<DataFile>(name, *loaded) : std::make_unique<DataFile>(folders_.data, name);
+    } catch (const Failure& f) {
+        throw Failure(f.kind(), f.message(), where);
+    }
+    for (const auto& other : units_)
+        if (other->id() == u->id())
+            throw Failure(FailureKind::SameFile,
+                          std::string(name) + " is the same file as " + other->name() + ", already in use by this run",
+                          where);
+    units_.push_back(std::move(u));
+}
+
+void Io::open_unknown(int number, std::string_view name, Place where) {
+    Unit* connected = find(number);
+    if (connected && connected->out && connected->out->name() == name) return;  // keeps its position
+    if (connected) fault("unit " + std::to_string(number) + " is connected to another file", where);
+    auto u = std::make_unique<Unit>();
+    u->number = number;
+    u->kind = Unit::Kind::Out;
+    try {
+        u->out = std::make_unique<OutFile>(folders_.out, name);
+    } catch (const Failure& f) {
+        throw Failure(f.kind(), f.message(), where);
+    }
+    const FileId id = u->out->id();
+    for (const auto& other : units_)
+        if (other->id() == id)
+            throw Failure(FailureKind::SameFile,
+                          std::string(name) + " is the same file as " + other->name() +
+                              ", already in use by this run; it was left as it is",
+                          where);
+    if (const char* stream = console_.stream_on(id))
+        throw Failure(FailureKind::SameFile,
+                      std::string(name) + " is the file " + stream + " uses; it was left as it is", where);
+    try {
+        u->out->start();
+    } catch (const Failure& f) {
+        throw Failure(f.kind(), f.message(), where);
+    }
+    units_.push_back(std::move(u));
+}
+
+void Io::backspace(int number) {
+    Unit* u = find(number);
+    if (u && u->data) u->data->step_back();
+}
+
+LineSink& Io::sink(int number, Place where) {
+    Unit& u = unit(number, where);
+    if (u.kind == Unit::Kind::ConsoleOut) return *console_out_;
+    if (u.kind == Unit::Kind::Out) return *u.out;
+    fault("write to a unit connected for reading", where);
+}
+
+void Io::sync_files() {
+    for (auto& u : units_)
+        if (u->out) u->out->sync();
+}
+
+LineSource& Io::source(int number, Place where) {
+    Unit& u = unit(number, where);
+    if (u.kind == Unit::Kind::Data) return *u.data;
+    if (u.kind != Unit::Kind::ConsoleIn) fault("read from a unit connected for writing", where);
+    // Nothing written is lost, whatever happens while the program waits.
+    try {
+        if (options_.write_through) sync_files();
+        if (console_.prompt_before_read()) console_.flush();
+    } catch (const Failure& f) {
+        throw Failure(f.kind(), f.message(), where);
+    }
+    return *console_in_;
+}
+
+bool Io::may_ask_again(int number) const {
+    if (!console_.interactive()) return false;
+    for (const auto& u : units_)
+        if (u->number == number) return u->kind == Unit::Kind::ConsoleIn;
+    return false;
+}
+
+std::string Io::question() const {
+    return console_out_ && !console_out_->last_line.empty() ? quoted(console_out_->last_line, 80)
+                                                            : std::string("the first question");
+}
+
+Io::Then Io::after_read(int number, ReadStatus status, const std::string& trouble, bool end_branch,
+                        FailureKind bad, Place where) {
+    Unit& u = unit(number, where);
+    const bool console = u.kind == Unit::Kind::ConsoleIn;
+    if (status == ReadStatus::Done) {
+        if (console) console_out_->shown.clear();
+        return Then::Done;
+    }
+    if (status == ReadStatus::End) {
+        if (end_branch) return Then::Ended;
+        if (console)
+            throw Failure(FailureKind::EndOfInput,
+                          "end of input after answer line " + std::to_string(answer_line_) + ", with no answer to " +
+                              question(),
+                          where);
+        throw Failure(FailureKind::EndOfInput,
+                      "end of " + u.name() + " after line " + std::to_string(u.data->line_number()) +
+                          ", before the read was complete",
+                      where);
+    }
+    if (console) {
+        if (console_.interactive()) {
+            console_.error_line("halmor: " + trouble + "; please type the answer again");
+            console_out_->shown_again();
+            return Then::AskAgain;
+        }
+        throw Failure(bad, trouble + " at answer line " + std::to_string(answer_line_) + ", in reply to " + question(),
+                      where);
+    }
+    throw Failure(bad, u.name() + " line " + std::to_string(u.data->line_number()) + ": " + trouble,
+                  where);
+}
 
 namespace {
 
-// Lines of a file read unit; remembers the line just handed out for a step back.
-class FileLines final : public LineSource {
-public:
-    explicit FileLines(std::vector<std::string>& lines, std::size_t& next) : lines_(lines), next_(next) {}
-    bool next(std::string_view& line) override {
-        if (next_ >= lines_.size()) return false;
-        line = lines_[next_++];
-        return true;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A comma directly between two digits, as a decimal comma is typed.
+bool has_decimal_comma(std::string_view s) {
+    for (std::size_t i = 1; i + 1 < s.size(); ++i)
+        if (s[i] == ',' && is_digit(s[i - 1]) && is_digit(s[i + 1])) return true;
+    return false;
+}
+
+// Whether s holds a value that reads as a number.
+bool holds_number(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
+        const std::size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != ',' && s[i] != '/') ++i;
+        double v = 0.0;
+        if (i > start && parse_real(s.substr(start, i - start), 0, v) == RealParse::Ok) return true;
+        if (i < s.size() && s[i] == '/') return false;
+        if (i == start) ++i;
     }
-
-private:
-    std::vector<std::string>& lines_;
-    std::size_t& next_;
-};
-
-// Lines of the console; standard output is flushed before every line is
-// taken, so a person at a terminal sees the prompt before typing.
-class ConsoleLines final : public LineSource {
-public:
-    ConsoleLines(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
-    bool next(std::string_view& line) override {
-        out_.flush();
-        if (!std::getline(in_, buf_)) return false;
-        if (!buf_.empty() && buf_.back() == '\r') buf_.pop_back();
-        line = buf_;
-        return true;
-    }
-
-private:
-    std::istream& in_;
-    std::ostream& out_;
-    std::string buf_;
-};
-
-std::vector<std::string> split_lines(const std::string& content) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
+    return false;
 }
 
 }  // namespace
 
-Io::Io(std::istream& in, std::ostream& out, std::filesystem::path dir)
-    : in_(in), out_(out), dir_(std::move(dir)) {}
-
-Io::~Io() { close_all(); }
-
-void Io::connect_console(int in_unit, int out_unit) {
-    auto i = std::make_unique<Unit>();
-    i->kind = Unit::Kind::ConsoleIn;
-    i->name = "console input";
-    units_[in_unit] = std::move(i);
-    auto o = std::make_unique<Unit>();
-    o->kind = Unit::Kind::ConsoleOut;
-    o->name = "console output";
-    units_[out_unit] = std::move(o);
+void Io::after_free_form(int number, const FreeFormReader& r) {
+    const Unit* u = find(number);
+    if (!u || u->kind != Unit::Kind::ConsoleIn || !console_.warnings()) return;
+    if (!has_decimal_comma(answer_) || !holds_number(r.rest())) return;
+    warn("answer line " + std::to_string(answer_line_) + " " + quoted(answer_) + " was read as " + r.taken() +
+         "; a comma separates values, so type decimals with a point");
 }
 
-Io::Unit& Io::unit(int number) {
-    auto it = units_.find(number);
-    if (it == units_.end()) throw std::logic_error("unit " + std::to_string(number) + " is not connected");
-    return *it->second;
+void Io::warn(std::string_view text) {
+    if (!console_.warnings()) return;
+    console_.error_line("halmor: warning: " + std::string(text));
 }
 
-void Io::fail(FailureKind kind, const Unit& u, int number, std::string detail,
-              std::source_location where) const {
-    out_.flush();
-    throw Failure(kind, number, u.name, std::move(detail), where);
+void Io::end_of_run() {
+    sync_files();
+    console_.flush();
 }
 
-void Io::open_old(int number, std::string_view name, std::source_location where) {
-    auto u = std::make_unique<Unit>();
-    u->kind = Unit::Kind::FileIn;
-    u->name = std::string(name);
-    std::ifstream f(dir_ / std::string(name), std::ios::binary);
-    std::error_code ec;
-    if (!f || std::filesystem::is_directory(dir_ / std::string(name), ec))
-        fail(FailureKind::OpenMissing, *u, number, "status old, file missing or unreadable", where);
-    std::ostringstream content;
-    content << f.rdbuf();
-    if (f.bad()) fail(FailureKind::OpenMissing, *u, number, "read error", where);
-    u->lines = split_lines(content.str());
-    units_[number] = std::move(u);
-}
-
-void Io::open_unknown(int number, std::string_view name, std::source_location where) {
-    auto it = units_.find(number);
-    if (it != units_.end() && it->second->kind == Unit::Kind::FileOut && it->second->name == name)
-        return;  // already connected: keeps its position
-    auto u = std::make_unique<Unit>();
-    u->kind = Unit::Kind::FileOut;
-    u->name = std::string(name);
-    u->file.open(dir_ / std::string(name), std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!u->file) fail(FailureKind::OpenCreate, *u, number, "", where);
-    units_[number] = std::move(u);
-}
-
-void Io::backspace(int number, std::source_location) {
-    Unit& u = unit(number);
-    if (u.kind == Unit::Kind::FileIn && u.next > 0) --u.next;
-}
-
-const Layout& Io::layout(std::string_view text) {
-    auto it = layouts_.find(text);
-    if (it != layouts_.end()) return it->second;
-    return layouts_.emplace(std::string(text), parse_layout(text)).first->second;
-}
-
-void Io::write(int number, std::string_view text, std::span<const Item> items,
-               std::source_location where) {
-    Unit& u = unit(number);
-    write_record_set(layout(text), items, lines_);
-    if (u.kind == Unit::Kind::ConsoleOut) {
-        // The first character of a console line is a control character:
-        // blank an ordinary line, 0 an empty line first, 1 a new page.
-        for (const std::string& l : lines_) {
-            if (!l.empty()) {
-                if (l[0] == '0') out_ << '\n';
-                else if (l[0] == '1') out_ << '\f';
-                out_.write(l.data() + 1, static_cast<std::streamsize>(l.size() - 1));
-            }
-            out_ << '\n';
+void Io::salvage() noexcept {
+    for (auto& u : units_) {
+        if (!u->out) continue;
+        try {
+            u->out->sync();
+        } catch (const Failure&) {
+            // the first failure is the one told
         }
-        return;
     }
-    if (u.kind != Unit::Kind::FileOut) throw std::logic_error("write to a read unit");
-    for (const std::string& l : lines_) {
-        u.file.write(l.data(), static_cast<std::streamsize>(l.size()));
-        u.file.write("\r\n", 2);
-    }
-    if (!u.file) fail(FailureKind::WriteFailed, u, number, "", where);
-}
-
-ReadResult Io::take_lines(int number, std::source_location where,
-                         const std::function<ReadResult(LineSource&)>& read_from) {
-    Unit& u = unit(number);
     try {
-        if (u.kind == Unit::Kind::ConsoleIn) {
-            ConsoleLines src(in_, out_);
-            return read_from(src);
-        }
-        if (u.kind == Unit::Kind::FileIn) {
-            FileLines src(u.lines, u.next);
-            return read_from(src);
-        }
-    } catch (const InputError& e) {
-        fail(e.kind, u, number, e.detail, where);
+        console_.flush();
+    } catch (const Failure&) {
+        // likewise
     }
-    throw std::logic_error("read from a write unit");
-}
-
-bool Io::read(int number, std::string_view text, std::span<const Target> targets, bool end_branch,
-              std::source_location where) {
-    const Layout& l = layout(text);
-    const ReadResult r =
-        take_lines(number, where, [&](LineSource& src) { return read_record_set(l, targets, src); });
-    if (r == ReadResult::End) {
-        if (end_branch) return false;
-        fail(FailureKind::EndOfInput, unit(number), number, "", where);
-    }
-    return true;
-}
-
-void Io::read_list(int number, std::span<const Target> targets, std::source_location where) {
-    const ReadResult r = take_lines(number, where, [&](LineSource& src) { return read_free_form(targets, src); });
-    if (r == ReadResult::End) fail(FailureKind::EndOfInput, unit(number), number, "", where);
-}
-
-void Io::flush_files(std::source_location where) {
-    for (auto& [number, u] : units_) {
-        if (u->kind != Unit::Kind::FileOut || !u->file.is_open()) continue;
-        u->file.flush();
-        if (!u->file) fail(FailureKind::WriteFailed, *u, number, "", where);
-    }
-}
-
-void Io::close_all() {
-    out_.flush();
-    for (auto& [number, u] : units_)
-        if (u->kind == Unit::Kind::FileOut && u->file.is_open()) u->file.close();
 }
 
 }  // namespace halmor::io

@@ -1,84 +1,111 @@
-// The unit table: unit numbers connected to the console or to files in the
-// run's directory, with the statements that write and read through layouts.
+// The unit table: unit numbers connected to the console or to files, and
+// what a statement needs from it. Records reach their files at every console
+// read; a failure is told with what a user can act on (the answer line and
+// the question, or the file and its line).
 #pragma once
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iosfwd>
-#include <map>
+#include <fcntl.h>
+
 #include <memory>
-#include <source_location>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "io/layout.hpp"
+#include "io/console.hpp"
+#include "io/failure.hpp"
+#include "io/files.hpp"
+#include "io/place.hpp"
 #include "io/record.hpp"
 
 namespace halmor::io {
 
+// Where a run finds its data files and puts the files it writes, each opened
+// by its plain name relative to the folder's descriptor.
+struct Folders {
+    int data = AT_FDCWD;
+    int out = AT_FDCWD;
+};
+
+struct IoOptions {
+    // Every record reaches the system before each console read; off for a
+    // batch, whose sample folder counts only when complete.
+    bool write_through = true;
+    // Data files loaded once for many runs, by name; nullptr to open them.
+    const LoadedFile* kestoban = nullptr;
+    const LoadedFile* gas_sto = nullptr;
+};
+
 class Io {
 public:
-    Io(std::istream& in, std::ostream& out, std::filesystem::path dir);
+    Io(Console& console, Folders folders = {}, IoOptions options = {});
     ~Io();
     Io(const Io&) = delete;
     Io& operator=(const Io&) = delete;
 
-    // Ties the console units to standard input and output.
+    // Ties the console units to the console.
     void connect_console(int in_unit, int out_unit);
-
-    // Connects a unit to a file that must exist, for reading from its start.
-    void open_old(int unit, std::string_view name, std::source_location where);
+    // Connects a unit to a data file that must exist, for reading from its start.
+    void open_old(int unit, std::string_view name, Place where);
     // Connects a unit to a file for writing: created when missing, an older
     // file replaced. Opening a unit already connected to the same file
-    // changes nothing: records written afterwards follow the earlier ones.
-    void open_unknown(int unit, std::string_view name, std::source_location where);
-    // Steps a read unit back by one line.
-    void backspace(int unit, std::source_location where);
+    // changes nothing: records written afterwards follow the earlier ones. A
+    // file already connected to another unit is refused before it is touched.
+    void open_unknown(int unit, std::string_view name, Place where);
+    // Steps a data file back by one line.
+    void backspace(int unit);
 
-    // One write statement: the items through the layout, as one or more records.
-    void write(int unit, std::string_view layout, std::span<const Item> items,
-               std::source_location where);
-    // One read statement through a layout. With an end-of-file branch the
-    // end of the input returns false; without one it ends the run.
-    bool read(int unit, std::string_view layout, std::span<const Target> targets,
-              bool end_branch, std::source_location where);
-    // One free-form read.
-    void read_list(int unit, std::span<const Target> targets, std::source_location where);
+    // For a write statement: where its lines go, and the line buffer it reuses.
+    LineSink& sink(int unit, Place where);
+    std::string& line_buffer() { return line_; }
 
-    // Hands every written file's records to the system; a file that cannot
-    // take them ends the run with a failed write, as a write statement would.
-    void flush_files(std::source_location where);
+    // For a read statement: its lines. A console read first hands every
+    // written record to the system and shows the prompt.
+    LineSource& source(int unit, Place where);
+    // Whether a failed read of the unit may be asked again (a person at a
+    // terminal), so that the statement keeps the variables' values to restore.
+    bool may_ask_again(int unit) const;
+    enum class Then { Done, AskAgain, Ended };
+    // After a read: Done, AskAgain when the answer was no number and a person
+    // may type it again, Ended at the end of the input when the statement has
+    // an end-of-file branch. Every other trouble is a Failure.
+    // A value that cannot be read is a failure of the given kind.
+    Then after_read(int unit, ReadStatus status, const std::string& trouble, bool end_branch, FailureKind bad,
+                    Place where);
+    // After a free-form console read: the warning on a decimal comma.
+    void after_free_form(int unit, const FreeFormReader& r);
 
-    // Closes every file with the records written so far.
-    void close_all();
+    // A warning to a person, when warnings reach one: one line on the error stream.
+    void warn(std::string_view text);
+    // The last answer line read and its number in the input.
+    std::string_view last_answer() const { return answer_; }
+    int answer_line() const { return answer_line_; }
 
-    const Layout& layout(std::string_view text);
+    // The end of a run: every written file's records to the system and the
+    // console output out; a Failure when one cannot take them.
+    void end_of_run();
+    // After a failure: what can still be written is written, nothing thrown.
+    void salvage() noexcept;
 
 private:
     struct Unit;
-    Unit& unit(int number);
-    // One read statement's lines from a read unit; bad characters in them
-    // end the run with the unit's diagnostic.
-    ReadResult take_lines(int number, std::source_location where,
-                          const std::function<ReadResult(LineSource&)>& read_from);
-    [[noreturn]] void fail(FailureKind kind, const Unit& u, int number, std::string detail,
-                           std::source_location where) const;
+    class ConsoleIn;
+    class ConsoleOut;
 
-    std::istream& in_;
-    std::ostream& out_;
-    std::filesystem::path dir_;
-    std::map<int, std::unique_ptr<Unit>> units_;
-    // Parsed layouts by their text; looked up by string_view without a copy.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, Layout, TextHash, std::equal_to<>> layouts_;
-    std::vector<std::string> lines_;  // scratch for one write statement
+    Unit* find(int number);
+    Unit& unit(int number, Place where);
+    [[noreturn]] void fault(std::string what, Place where) const;
+    void sync_files();
+    std::string question() const;
+
+    Console& console_;
+    Folders folders_;
+    IoOptions options_;
+    std::vector<std::unique_ptr<Unit>> units_;
+    std::unique_ptr<ConsoleIn> console_in_;
+    std::unique_ptr<ConsoleOut> console_out_;
+    std::string line_;
+    std::string answer_;       // the last answer line read
+    int answer_line_ = 0;      // its number in the input
 };
 
 }  // namespace halmor::io

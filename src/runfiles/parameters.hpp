@@ -21,10 +21,6 @@ struct FileParams {
     Slots<int, 18> plvint;
     // Trial molality of each slot.
     Slots<double, kSlots> mtrys;
-
-    int ifile = 0;        // menu answer
-    bool igfile = false;  // gas variant wanted in this pass
-    Text<1> ans;          // last yes/no answer
 };
 
 }  // namespace halmor

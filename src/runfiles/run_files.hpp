@@ -1,7 +1,11 @@
+// The run files of the two companion programs and their dialogue.
 #pragma once
 
+#include "io/units.hpp"
+#include "model/records.hpp"
+#include "runfiles/parameters.hpp"
+
 namespace halmor {
-struct Run;
 
 // Which species list a run file carries: the converted water analysis, or
 // the composition after the gas recombination.
@@ -9,13 +13,13 @@ enum class Variant { Plain, Gas };
 
 // The run-file dialogue: menu, gas variant, trial molalities, mixing values,
 // the writers and the reminders, as many times as the user wants. Returns
-// when no further file is wanted; Quit ends the run.
-void files(Run& run);
+// when no further file is wanted or at Quit; either way the run ends there.
+void files(io::Io& io, Records& r, FileParams& p);
 
 // DERRUN.DAT or DERRUN.GAS: one complete set of lines.
-void write_equilibrium_file(Run& run, Variant v);
+void write_equilibrium_file(io::Io& io, const Records& r, const FileParams& p, Variant v);
 
 // PLUVRUN.DAT or PLUVRUN.GAS: one complete set of lines.
-void write_mixing_file(Run& run, Variant v);
+void write_mixing_file(io::Io& io, const Records& r, const FileParams& p, Variant v);
 
 }  // namespace halmor

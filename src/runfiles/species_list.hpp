@@ -6,11 +6,9 @@
 
 namespace halmor {
 
-struct Run;
-
 // Opens the file of the variant on its unit (the plain file or the gas
 // variant) and writes the two title lines; returns the unit.
-int begin_run_file(Run& run, Variant v, int plain_unit, const char* plain_name, int gas_unit,
+int begin_run_file(io::Io& io, const Records& r, Variant v, int plain_unit, const char* plain_name, int gas_unit,
                    const char* gas_name);
 
 // The species rows of a variant: the converted water analysis (ilist with
@@ -20,7 +18,7 @@ struct SpeciesRow {
     int slot;
     double total;  // total moles
 };
-int species_rows(const Run& run, Variant v);
-SpeciesRow species_row(const Run& run, Variant v, int j);
+int species_rows(const Records& r, Variant v);
+SpeciesRow species_row(const Records& r, Variant v, int j);
 
 }  // namespace halmor

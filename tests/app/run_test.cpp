@@ -62,14 +62,14 @@ TEST(Run, FileOpeningFailureEndsTheRunBeforeTheBanner) {
         bool kestoban;
         bool halout_blocked;  // a directory stands where the report goes
         std::string named;
-        std::string unit;
+        std::string cause;
     };
     const std::vector<Case> cases = {
-        {true, false, false, "KESTOBAN.QVN", "unit 7"},
-        {false, true, false, "GAS.STO", "unit 8"},
+        {true, false, false, "KESTOBAN.QVN", "No such file or directory"},
+        {false, true, false, "GAS.STO", "No such file or directory"},
         // GAS.STO is opened first.
-        {false, false, false, "GAS.STO", "unit 8"},
-        {true, true, true, "HALOUT.DAT", "unit 3"},
+        {false, false, false, "GAS.STO", "No such file or directory"},
+        {true, true, true, "HALOUT.DAT", "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -82,10 +82,10 @@ TEST(Run, FileOpeningFailureEndsTheRunBeforeTheBanner) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(lines_in(r.err), 1u) << r.err;
         EXPECT_TRUE(contains(r.err, c.named)) << r.err;
-        EXPECT_TRUE(contains(r.err, c.unit)) << r.err;
+        EXPECT_TRUE(contains(r.err, c.cause)) << r.err;
         const int line = line_opening(c.named);
         ASSERT_GT(line, 0);
-        EXPECT_TRUE(contains(r.err, "driver.cpp:" + std::to_string(line) + ")")) << r.err;
+        EXPECT_TRUE(contains(r.err, "[src/app/driver.cpp:" + std::to_string(line) + "]")) << r.err;
         if (!c.gas_sto && !c.kestoban) {
             EXPECT_FALSE(contains(r.err, "KESTOBAN")) << r.err;
         }
@@ -102,8 +102,8 @@ TEST(Run, EndOfInputOrMalformedAnswerAtTheFirstPrompt) {
         std::string failure;
     };
     const std::vector<Case> cases = {
-        {"", "end of input"},
-        {"3x\n", "malformed value"},
+        {"", "end of input after answer line 0"},
+        {"3x\n", "not an integer: \"3x\" at answer line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
@@ -116,9 +116,9 @@ TEST(Run, EndOfInputOrMalformedAnswerAtTheFirstPrompt) {
         EXPECT_EQ(r.out, kBanner + kHighestIndexPrompt);
         EXPECT_EQ(lines_in(r.err), 1u) << r.err;
         EXPECT_TRUE(contains(r.err, c.failure)) << r.err;
-        EXPECT_TRUE(contains(r.err, "unit 5")) << r.err;
-        EXPECT_TRUE(contains(r.err, "console input")) << r.err;
-        EXPECT_TRUE(contains(r.err, "catalogue")) << r.err;
+        // The question is the last line of the prompt.
+        EXPECT_TRUE(contains(r.err, "\"enter all of the others after NH4+. Max index value is currently 70.\"")) << r.err;
+        EXPECT_TRUE(contains(r.err, "[src/aqueous/catalogue.cpp:")) << r.err;
         // Nothing was written to the report yet, and nothing of the older one is left.
         EXPECT_EQ(s.get("HALOUT.DAT"), "");
     }

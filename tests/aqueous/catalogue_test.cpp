@@ -29,7 +29,7 @@ using namespace test::aq;
 struct CatalogueRun : test::DirectRun {
     CatalogueRun(std::string_view db, std::string_view answers) : DirectRun(std::string(answers)) {
         dir.put("KESTOBAN.QVN", db);
-        run.io.open_old(run.rec.input.iudbf, "KESTOBAN.QVN", std::source_location::current());
+        run.io.open_old(run.rec.input.iudbf, "KESTOBAN.QVN", io::Place::here());
     }
     SpeciesTables& s = run.rec.spec;
 };
@@ -43,8 +43,8 @@ std::string prompts(int times) {
 
 TEST(Catalogue, AnswersAbove70OrBelow0BringTheWholePromptBack) {
     CatalogueRun c(kestoban(70), "71\n500\n-3\n70\n");
-    catalogue(c.run);
-    EXPECT_EQ(c.out.str(), prompts(4));
+    ASSERT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue);
+    EXPECT_EQ(c.out(), prompts(4));
     EXPECT_EQ(c.run.rec.autre.nspec, 70);
     EXPECT_EQ(c.s.spname[70], Name("Ion70"));
     EXPECT_EQ(c.s.gfw[70], 50.0);
@@ -54,10 +54,10 @@ TEST(Catalogue, AnswersAbove70OrBelow0BringTheWholePromptBack) {
 TEST(Catalogue, NotANumberEndsTheRun) {
     CatalogueRun c(kestoban(3), "three\n");
     try {
-        catalogue(c.run);
+        static_cast<void>(catalogue(c.run.io, c.run.rec));
         FAIL() << "no failure";
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.kind(), FailureKind::MalformedValue);
+    } catch (const io::Failure& f) {
+        EXPECT_EQ(f.kind(), io::FailureKind::MalformedValue);
     }
 }
 
@@ -65,8 +65,8 @@ TEST(Catalogue, NotANumberEndsTheRun) {
 // and after them are not read.
 TEST(Catalogue, ReadsNameChargeAndWeightColumns) {
     CatalogueRun c(kestoban(10), "10\n");
-    catalogue(c.run);
-    EXPECT_EQ(c.out.str(), prompts(1));
+    ASSERT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue);
+    EXPECT_EQ(c.out(), prompts(1));
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(c.s.spname[i], Name(sp(i).name)) << "slot " << i;
         EXPECT_EQ(c.s.zchg[i], sp(i).zchg) << "slot " << i;
@@ -93,7 +93,7 @@ TEST(Catalogue, NumericFieldForms) {
     for (const Case& k : cases) {
         std::string db = species_line("H+", " 1", "1.00794") + "\n" + species_line("X", k.charge, k.weight) + "\n";
         CatalogueRun c(db, "2\n");
-        catalogue(c.run);
+        ASSERT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue);
         EXPECT_EQ(c.s.zchg[2], k.zchg) << "charge field [" << k.charge << "]";
         EXPECT_EQ(c.s.gfw[2], k.gfw) << "weight field [" << k.weight << "]";
     }
@@ -123,19 +123,19 @@ TEST(Catalogue, HPlusKeyRules) {
         std::string db = "header\n" + k.key_line + "\n" + next;
         CatalogueRun c(db, "2\n");
         if (k.found) {
-            EXPECT_NO_THROW(catalogue(c.run)) << "[" << k.key_line << "]";
+            EXPECT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue) << "[" << k.key_line << "]";
             EXPECT_EQ(c.s.spname[1].view().substr(0, 2), "H+") << "[" << k.key_line << "]";
             EXPECT_EQ(c.s.spname[2], Name("H2O")) << "[" << k.key_line << "]";
             EXPECT_EQ(c.s.gfw[2], 18.01528) << "[" << k.key_line << "]";
         } else {
-            EXPECT_THROW(catalogue(c.run), Stop) << "[" << k.key_line << "]";
+            EXPECT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Stop) << "[" << k.key_line << "]";
         }
     }
 }
 
 TEST(Catalogue, ShortHPlusLineGivesZeroChargeAndWeight) {
     CatalogueRun c("H+\n" + species_line("H2O", " 0", "18.01528") + "\n", "2\n");
-    catalogue(c.run);
+    ASSERT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue);
     EXPECT_EQ(c.s.spname[1], Name("H+"));
     EXPECT_EQ(c.s.zchg[1], 0.0);
     EXPECT_EQ(c.s.gfw[1], 0.0);
@@ -143,15 +143,15 @@ TEST(Catalogue, ShortHPlusLineGivesZeroChargeAndWeight) {
 
 TEST(Catalogue, NoHPlusLineWritesTheMessageAndStops) {
     CatalogueRun c("header\n H+ not at column 1\nh+\n", "3\n");
-    EXPECT_THROW(catalogue(c.run), Stop);
-    EXPECT_EQ(c.out.str(), prompts(1) + kNoHPlusRecord);
+    EXPECT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Stop);
+    EXPECT_EQ(c.out(), prompts(1) + kNoHPlusRecord);
 }
 
 // With 0 the search still runs and must succeed, no line is read, and the
 // forced species are set all the same.
 TEST(Catalogue, ZeroReadsNoLineButSetsForcedSpecies) {
     CatalogueRun c(kestoban(0) + species_line("H+", " 1", "1.00794") + "\n", "0\n");
-    catalogue(c.run);
+    ASSERT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue);
     EXPECT_EQ(c.run.rec.autre.nspec, 0);
     EXPECT_EQ(c.s.spname[1], Name("NONE"));
     EXPECT_EQ(c.s.gfw[1], 0.0);
@@ -159,7 +159,7 @@ TEST(Catalogue, ZeroReadsNoLineButSetsForcedSpecies) {
     EXPECT_EQ(c.s.spname[25], Name("As+++"));
 
     CatalogueRun none("header only\n", "0\n");
-    EXPECT_THROW(catalogue(none.run), Stop);
+    EXPECT_EQ(catalogue(none.run.io, none.run.rec), Outcome::Stop);
 }
 
 // The forced element ions replace whatever the database holds at slots 19,
@@ -167,7 +167,7 @@ TEST(Catalogue, ZeroReadsNoLineButSetsForcedSpecies) {
 // the charge read, and are set above the catalogue too.
 TEST(Catalogue, ForcedSpecies) {
     CatalogueRun c(kestoban(20), "20\n");
-    catalogue(c.run);
+    ASSERT_EQ(catalogue(c.run.io, c.run.rec), Outcome::Continue);
     EXPECT_EQ(c.s.spname[19], Name("Au+"));
     EXPECT_EQ(c.s.gfw[19], 196.97000122070312);
     EXPECT_EQ(c.s.zchg[19], 1.0);  // as read for "Db19name"
@@ -185,23 +185,23 @@ TEST(Catalogue, FailuresOfTheDatabaseLines) {
     struct Case {
         const char* what;
         std::string db;
-        FailureKind kind;
+        io::FailureKind kind;
     };
     std::string bad_charge = kestoban(3) + species_line("K+", "x1", "39.09830") + "\n";
     std::string bad_weight = kestoban(3) + species_line("K+", " 1", "39.0g830") + "\n";
     const Case cases[] = {
-        {"fewer lines than asked", kestoban(3), FailureKind::EndOfInput},
-        {"letter in the charge", bad_charge, FailureKind::MalformedField},
-        {"letter in the weight", bad_weight, FailureKind::MalformedField},
+        {"fewer lines than asked", kestoban(3), io::FailureKind::EndOfInput},
+        {"letter in the charge", bad_charge, io::FailureKind::MalformedField},
+        {"letter in the weight", bad_weight, io::FailureKind::MalformedField},
     };
     for (const Case& k : cases) {
         CatalogueRun c(k.db, "4\n");
         try {
-            catalogue(c.run);
+            static_cast<void>(catalogue(c.run.io, c.run.rec));
             ADD_FAILURE() << k.what << ": no failure";
-        } catch (const Failure& f) {
+        } catch (const io::Failure& f) {
             EXPECT_EQ(f.kind(), k.kind) << k.what;
-            EXPECT_EQ(f.unit(), 7) << k.what;
+            EXPECT_NE(f.message().find("KESTOBAN.QVN"), std::string::npos) << f.message();
         }
     }
 }

@@ -46,7 +46,7 @@ TEST_F(ConversionTest, WorkedExamplePpt) {
     s.amt[1] = 3.0;  // H+ is not touched by weight
     mark(4, 4);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     EXPECT_EQ(s.xmol[2], 0.8);
     EXPECT_EQ(s.amt[2], 0.8 * 1000000.0);
@@ -72,7 +72,7 @@ TEST_F(ConversionTest, ByWeightWithOnlyZeroAmountsLeavesWaterAlone) {
     for (int i = 3; i <= 6; ++i) s.gfw[i] = 10.0 * i;
     mark(3, 6);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     EXPECT_EQ(c.npres, 2);
     EXPECT_EQ(s.ilist[1], 1);
@@ -94,7 +94,7 @@ TEST_F(ConversionTest, PptAmountBecomesPpm) {
     c.iunit = 2;
     typed(3, 10.0, 35.4527);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     EXPECT_EQ(s.xmol[3], 10000.0 / (35.4527 * 1000.0));
     EXPECT_EQ(s.amt[3], 10000.0);
@@ -114,7 +114,7 @@ TEST_F(ConversionTest, NegativeAndTinyAmountsArePresent) {
     typed(6, 1.0e-300, 33.0);
     mark(5, 5);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     double sum = 0.0;
     sum += 2.5;
@@ -155,7 +155,7 @@ TEST_F(ConversionTest, MgPerLitreUsesTheDensityAndKeepsAmounts) {
     typed(5, 99.0, 1.0);  // an additional species
     mark(5, 70);
 
-    specie(run, 1.05);
+    specie(run.rec, 1.05);
 
     const double kw = (1.05 * 1000000.0 - (1200.0 + 50.0)) / 1000000.0;
     EXPECT_EQ(s.xmol[2], kw);
@@ -192,7 +192,7 @@ TEST_F(ConversionTest, ByWeightWithNoWaterOrLess) {
         c.nspec = 3;
         c.iunit = 1;
         typed(3, k.amount, 50.0);
-        specie(run, 1.0);
+        specie(run.rec, 1.0);
         EXPECT_EQ(s.xmol[2], k.kw);
         EXPECT_EQ(s.xmlt[3], k.xmlt3);
         EXPECT_EQ(s.wtpw, k.wtpw);
@@ -214,7 +214,7 @@ TEST_F(ConversionTest, MolesWithHPlusGiven) {
     mark(4, 4);
     mark(6, 6);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     double sum = 1000.0 * water;
     const double g1 = h * 1.00794;
@@ -253,7 +253,7 @@ TEST_F(ConversionTest, MolesWithOnlyWater) {
     c.iunit = 4;
     typed(2, 1.0, 18.01528);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     EXPECT_EQ(c.npres, 1);
     EXPECT_EQ(s.ilist[1], 2);
@@ -272,7 +272,7 @@ TEST_F(ConversionTest, MolesWithZeroWaterGivesInfinities) {
     typed(3, 0.5, 35.4527);
     typed(4, -0.05, 96.0636);
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     EXPECT_EQ(c.npres, 2);
     EXPECT_EQ(s.ilist[1], 3);
@@ -293,7 +293,7 @@ TEST_F(ConversionTest, MolesWithNothingTypedGivesNaN) {
     c.nspec = 3;
     c.iunit = 4;
 
-    specie(run, 1.0);
+    specie(run.rec, 1.0);
 
     EXPECT_EQ(c.npres, 0);
     EXPECT_EQ(s.wtkg, 0.0);

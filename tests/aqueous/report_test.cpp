@@ -58,18 +58,18 @@ protected:
     Conditions& c = run.rec.autre;
 
     void SetUp() override {
-        run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", std::source_location::current());
+        run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", io::Place::here());
     }
     // The conversion at density dens, the analysis ending at slot nlast, and
     // then the report.
     void convert_and_report(double dens, int nlast) {
-        run.drv.dens = dens;
-        run.drv.nlast = nlast;
-        specie(run, run.drv.dens);
-        aqueous_report(run);
+        run.entry.dens = dens;
+        run.entry.nlast = nlast;
+        specie(run.rec, run.entry.dens);
+        aqueous_report(run.io, run.rec, run.entry);
     }
     std::vector<std::string> report() {
-        run.io.close_all();
+        run.io.end_of_run();
         return lines_of(dir.get("HALOUT.DAT"));
     }
 };

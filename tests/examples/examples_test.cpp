@@ -286,8 +286,8 @@ TEST_P(ExampleRun, EndsPlainlyWithItsFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ExampleRun, ::testing::ValuesIn(example_runs()),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
+                         [](const auto& p) {
+                             std::string n = p.param.file;
                              n = n.substr(0, n.find('.'));
                              std::replace(n.begin(), n.end(), '-', '_');
                              return n;

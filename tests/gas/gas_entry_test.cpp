@@ -29,10 +29,10 @@ struct Entry : DirectRun {
         }
         run.gas.ngas = i;
         run.rec.spec.gfw[2] = 18.0;
-        gasent(run);
+        gasent(run.io, run.rec, run.gas);
     }
     const GasTables& g() const { return run.rec.gases; }
-    std::string console() const { return out.str(); }
+    std::string console() const { return out(); }
 };
 
 // The mole-per-cent example: H2O 18, CO2 44, H2S 34; 90 and 10 mole per

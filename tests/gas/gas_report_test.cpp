@@ -22,9 +22,9 @@ namespace {
 // The report file of a run whose report unit is open; the figures are set
 // by each test.
 struct Report : DirectRun {
-    Report() { run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", std::source_location::current()); }
+    Report() { run.io.open_unknown(run.rec.outpu.iurep, "HALOUT.DAT", io::Place::here()); }
     std::string file() {
-        run.io.close_all();
+        run.io.end_of_run();
         return dir.get("HALOUT.DAT");
     }
 };
@@ -34,7 +34,7 @@ TEST(GasReport, TitleLinesOfTheGasOnlyReport) {
     r.run.rec.autre.title[1] = "Well 7, ";
     r.run.rec.autre.title[2] = "gas only";
     r.run.rec.autre.title[11] = "line two";
-    gas_title(r.run);
+    gas_title(r.run.io, r.run.rec);
     EXPECT_EQ(r.file(), crlf({"1  Well 7, gas only" + rep(' ', 64), "   line two" + rep(' ', 72)}));
 }
 
@@ -62,7 +62,7 @@ TEST(GasReport, GasesTable) {
     g.gwtkg = 1.0;
     st.gwpw = 2.0;
 
-    rptgas(r.run);
+    rptgas(r.run.io, r.run.rec, r.run.gas);
 
     EXPECT_EQ(r.file(), gases_head("0.050000", "0.980000") +
                             crlf({"    H2O         0.00000   .50000E+00     .50000E+00     .10000E+01",
@@ -163,7 +163,7 @@ TEST(GasReport, AfterAnAddition) {
     st.nexcl = 9;
     for (int n = 1; n <= 9; ++n) st.gexcl[n] = "GAS" + std::to_string(n);
 
-    rptmix(r.run, 0);
+    rptmix(r.run.io, r.run.rec, r.run.gas, 0);
 
     // Each name is followed by a move of one column, which adds nothing at the
     // end of a line.
@@ -185,7 +185,7 @@ TEST(GasReport, AfterASubtraction) {
     set_mixed(r.run, 2);
     r.run.rec.spec.xmol[1] = 0.001;
 
-    rptmix(r.run, 0);
+    rptmix(r.run.io, r.run.rec, r.run.gas, 0);
 
     const std::string want = kC1toC2 +
                              crlf({"", "", "  Amounts of species to be removed from   1.00000 kgof solution",
@@ -199,7 +199,7 @@ TEST(GasReport, AfterASubtraction) {
 TEST(GasReport, GasOnlyEndsAfterTheContributions) {
     Report r;
     set_mixed(r.run, 0);
-    EXPECT_THROW(rptmix(r.run, 1), Stop);
+    rptmix(r.run.io, r.run.rec, r.run.gas, 1);
     EXPECT_EQ(r.file(), kC1toC2 + kC5toC8);
 }
 
@@ -216,7 +216,7 @@ TEST(GasReport, InfinityAndNaNInTheFields) {
     r.run.rec.gases.rmlt[1] = std::numeric_limits<double>::quiet_NaN();
     r.run.rec.spec.wtkgg = inf;
 
-    rptmix(r.run, 0);
+    rptmix(r.run.io, r.run.rec, r.run.gas, 0);
 
     const std::string f = r.file();
     const std::string lines[] = {

@@ -299,17 +299,17 @@ TEST(GasRun, FilesThatDoNotFitAreRefused) {
         std::string file;
         const char* names;  // what the diagnostic names besides GAS.STO
     } cases[] = {
-        {"a 31st gas", numbered_gases(31), "record 31"},
-        {"a 31st gas without terms", numbered_gases(30) + lf({gas_record("Ne", "20.1797", "0")}), "record 31"},
-        {"eight terms", lf({h2o, gas_record("C2H6", "30.0000", "8", {{"1.000", "5"}})}), "record 2"},
+        {"a 31st gas", numbered_gases(31), "line 31"},
+        {"a 31st gas without terms", numbered_gases(30) + lf({gas_record("Ne", "20.1797", "0")}), "line 31"},
+        {"eight terms", lf({h2o, gas_record("C2H6", "30.0000", "8", {{"1.000", "5"}})}), "line 2"},
         {"a term naming slot 0", lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}, {"1.000", "0"}})}),
-         "record 2"},
+         "line 2"},
         {"a term naming slot 71",
          lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}, {"1.000", "1"}}),
              gas_record("O2", "32.0000", "1", {{"1.000", "71"}})}),
-         "record 3"},
+         "line 3"},
         {"a count above the terms written (a blank slot)",
-         lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}})}), "record 2"},
+         lf({h2o, gas_record("H2S", "34.0000", "2", {{"1.000", "6"}})}), "line 2"},
         {"a letter in the weight", lf({h2o, gas_record("CO2", "44.0x00", "0")}), ""},
         {"a letter in a slot column", lf({h2o, gas_record("CO2", "44.0000", "1", {{"1.000", "x"}})}), ""},
     };

@@ -50,6 +50,11 @@ struct Mix : DirectRun {
         g.gwtkg = 1.0;
         st.wfgas = 0.5;
     }
+    // The direction question where the gas phase asks it, then gasmix.
+    void mix(int igas) {
+        if (igas != 1) run.gas.iadd = direction_question(run.io, run.rec);
+        gasmix(run.rec, run.gas, igas);
+    }
     void term(int gas, int m, double coef, int slot) {
         run.rec.gases.gcoef[gas][m] = coef;
         run.rec.gases.gidx[gas][m] = slot;
@@ -71,7 +76,7 @@ TEST(Gasmix, StoichiometricExpansionPerGasBasis) {
     m.term(2, 3, -1.0, 2);
     m.run.rec.spec.xmol.fill(0.0);
 
-    gasmix(m.run, 1);
+    m.mix(1);
 
     const GasState& st = m.run.gas;
     EXPECT_EQ(st.dmol[5], 0.5);
@@ -81,7 +86,7 @@ TEST(Gasmix, StoichiometricExpansionPerGasBasis) {
     EXPECT_EQ(st.fmult, 1.0);
     EXPECT_EQ(st.iadd, 0);
     EXPECT_EQ(m.run.rec.autre.npgas, 0);
-    EXPECT_EQ(m.out.str(), "");
+    EXPECT_EQ(m.out(), "");
     EXPECT_EQ(g.rlist[3], 0);
 }
 
@@ -90,13 +95,13 @@ TEST(Gasmix, StoichiometricExpansionPerGasBasis) {
 // adds no water.
 TEST(Gasmix, H2OGasContributesOnlyThroughItsStoichiometry) {
     Mix with("1\n");
-    gasmix(with.run, 0);
+    with.mix(0);
     EXPECT_DOUBLE_EQ(with.run.rec.gases.gmol[1], 10.0);  // 1000 x 0.18 / 18
     EXPECT_DOUBLE_EQ(with.run.rec.gases.rmol[2], 18.0 * (50.0 + 10.0) * 0.001);
 
     Mix without("1\n");
     without.run.gas.nsto[1] = 0;
-    gasmix(without.run, 0);
+    without.mix(0);
     EXPECT_DOUBLE_EQ(without.run.rec.gases.gmol[1], 10.0);
     EXPECT_DOUBLE_EQ(without.run.rec.gases.rmol[2], 18.0 * 50.0 * 0.001);
     EXPECT_EQ(without.run.gas.dmol[2], 0.0);
@@ -113,7 +118,7 @@ TEST(Gasmix, MultiplicationFactor) {
         SCOPED_TRACE(c.answer);
         Mix m(c.answer);
         m.run.gas.wfgas = 0.05;
-        gasmix(m.run, 0);
+        m.mix(0);
         EXPECT_EQ(m.run.gas.iadd, c.iadd);
         EXPECT_DOUBLE_EQ(m.run.gas.fmult, c.fmult);
         EXPECT_DOUBLE_EQ(m.run.gas.dmol[3], c.fmult * 0.2);
@@ -123,13 +128,13 @@ TEST(Gasmix, MultiplicationFactor) {
     m.run.rec.spec.wtkg = 2.0;
     m.run.rec.gases.gwtkg = 4.0;
     m.run.gas.wfgas = 0.2;
-    gasmix(m.run, 0);
+    m.mix(0);
     EXPECT_DOUBLE_EQ(m.run.gas.fmult, (2.0 * 0.2) / ((1.0 - 0.2) * 4.0));
 
     // Without component species the subtraction forms no factor.
     Mix none("2\n");
     none.run.rec.autre.nspec = 0;
-    gasmix(none.run, 0);
+    none.mix(0);
     EXPECT_EQ(none.run.gas.fmult, 1.0);
     EXPECT_EQ(none.run.rec.autre.npgas, 0);
 }
@@ -137,9 +142,9 @@ TEST(Gasmix, MultiplicationFactor) {
 // Only 1 or 2 answers the direction question.
 TEST(Gasmix, DirectionQuestionIsAskedUntilOneOrTwo) {
     Mix m("3\n0\n-1\n2\n");
-    gasmix(m.run, 0);
+    m.mix(0);
     EXPECT_EQ(m.run.gas.iadd, 2);
-    EXPECT_EQ(m.out.str(), kDirectionQuestion + kDirectionQuestion + kDirectionQuestion + kDirectionQuestion);
+    EXPECT_EQ(m.out(), kDirectionQuestion + kDirectionQuestion + kDirectionQuestion + kDirectionQuestion);
 }
 
 // The recombined composition, by direction. With wfgas 0.5 and both weights 1
@@ -154,7 +159,7 @@ TEST(Gasmix, RecombinedComposition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Mix m(c.answer);
-        gasmix(m.run, 0);
+        m.mix(0);
         const SpeciesTables& s = m.run.rec.spec;
         const GasTables& g = m.run.rec.gases;
         const GasState& st = m.run.gas;
@@ -230,7 +235,7 @@ TEST(Gasmix, ExcludedGasesInSlotOrder) {
         g.gname[3] = "NaX";
         g.gpct[4] = 0.0;
         m.run.gas.nsto[4] = 0;  // no amount: not excluded
-        gasmix(m.run, igas);
+        m.mix(igas);
         ASSERT_EQ(m.run.gas.nexcl, 3);
         EXPECT_EQ(m.run.gas.gexcl[1].view(), Name("H2O").view());
         EXPECT_EQ(m.run.gas.gexcl[2].view(), Name("NaX").view());
@@ -243,7 +248,7 @@ TEST(Gasmix, ExcludedGasesInSlotOrder) {
 TEST(Gasmix, DivisionsByZeroGiveInfinitiesAndNaN) {
     Mix all_gas("1\n");
     all_gas.run.gas.wfgas = 1.0;
-    gasmix(all_gas.run, 0);
+    all_gas.mix(0);
     EXPECT_TRUE(std::isinf(all_gas.run.gas.fmult));
     EXPECT_GT(all_gas.run.gas.fmult, 0.0);
     EXPECT_TRUE(std::isinf(all_gas.run.rec.gases.rmol[3]));
@@ -251,7 +256,7 @@ TEST(Gasmix, DivisionsByZeroGiveInfinitiesAndNaN) {
 
     Mix weightless("2\n");
     weightless.run.rec.gases.gwtkg = 0.0;
-    gasmix(weightless.run, 0);
+    weightless.mix(0);
     EXPECT_TRUE(std::isinf(weightless.run.gas.fmult));
     EXPECT_EQ(weightless.run.rec.autre.npgas, 4);
 }

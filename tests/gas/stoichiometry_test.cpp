@@ -24,8 +24,8 @@ const std::string kH2S = gas_record("H2S", "34.0819", "2", {{"1.000", "6"}, {"1.
 struct Table : DirectRun {
     explicit Table(std::string_view file) {
         dir.put("GAS.STO", file);
-        run.io.open_old(run.rec.input.iusto, "GAS.STO", std::source_location::current());
-        rdsto(run);
+        run.io.open_old(run.rec.input.iusto, "GAS.STO", io::Place::here());
+        rdsto(run.io, run.rec, run.gas);
     }
 };
 
@@ -114,7 +114,7 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
         SCOPED_TRACE(c.what);
         Table t(c.file);
         EXPECT_EQ(t.run.gas.ngas, c.ngas);
-        EXPECT_EQ(t.out.str(), "");  // the read writes nothing to the console
+        EXPECT_EQ(t.out(), "");  // the read writes nothing to the console
         if (c.more) c.more(t.run);
     }
 }
@@ -131,7 +131,7 @@ TEST(ComponentBasis, SlotsFiveToSevenTakeHco3HsAndSio2WhateverTheWaterEntryChose
     s.gfw[8] = 55.0;
     s.spname[8] = "X";
 
-    component_basis(run);
+    component_basis(run.rec);
 
     EXPECT_EQ(s.spname[5].view(), Name("HCO3-").view());
     EXPECT_EQ(s.spname[6].view(), Name("HS-").view());

@@ -12,13 +12,13 @@
 #include "io/crosscheck_cases.hpp"
 #include "io/layout.hpp"
 #include "io/record.hpp"
+#include "io/io_support.hpp"
 #include "support/text.hpp"
 
 namespace {
 
 using namespace halmor::io;
-
-using Value = std::variant<long long, double, std::string>;
+using namespace halmor::io::test;
 
 struct WriteCase {
     std::string layout;
@@ -139,75 +139,105 @@ std::vector<WriteCase> write_cases() {
     };
 }
 
-std::vector<Item> as_items(const std::vector<Value>& values) {
-    std::vector<Item> items;
-    for (const Value& v : values) {
-        std::visit(
-            [&](const auto& x) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
-                    items.emplace_back(std::string_view(x));
-                else
-                    items.emplace_back(x);
-            },
-            v);
-    }
-    return items;
-}
-
 TEST(RecordWriter, WritesTheTableOfLayouts) {
     // One vector of lines serves every case, as it serves every statement of
     // a run: nothing of an earlier record set may show in a later one.
     std::vector<std::string> lines;
     for (const WriteCase& c : write_cases()) {
-        std::vector<Item> items = as_items(c.items);
-        write_record_set(parse_layout(c.layout), items, lines);
+        write_values(c.layout, c.items, lines);
         EXPECT_EQ(lines, c.lines) << c.layout << " with " << c.items.size() << " items";
     }
 }
 
-TEST(RecordWriter, FaultsOfTheProgramAreLayoutErrors) {
+// An item its edit cannot take, or items that outlast a layout whose restart
+// takes none, are faults of the program; layouts written in the program are
+// refused when it is compiled (tests/build), these only reach the writer
+// through run-time lists.
+TEST(RecordWriter, FaultsOfTheProgramAreFailures) {
     struct Bad {
-        std::string_view layout;
-        std::vector<Item> items;
+        std::string layout;
+        std::vector<Value> items;
     };
     const Bad cases[] = {
-        {"(I5)", {Item{1.5}}},                       // a real to an integer field
-        {"(F5.2)", {Item{1LL}}},                     // an integer to a real field
-        {"(E9.3)", {Item{std::string_view("x")}}},   // a text to a real field
-        {"(A)", {Item{2.0}}},                        // a number to a text field
-        {"('text')", {Item{1LL}}},                   // items but no value edit
-        {"(I2,2(1X,'x'))", {Item{1LL}, Item{2LL}}},  // the restart takes no item
+        {"(I5)", {1.5}},                  // a real to an integer field
+        {"(F5.2)", {1LL}},                // an integer to a real field
+        {"(E9.3)", {std::string("x")}},   // a text to a real field
+        {"(A)", {2.0}},                   // a number to a text field
+        {"('text')", {1LL}},              // items but no data edit
+        {"(I2,2(1X,'x'))", {1LL, 2LL}},   // the restart takes no item
     };
     std::vector<std::string> lines;
     for (const Bad& c : cases) {
-        EXPECT_THROW(write_record_set(parse_layout(c.layout), c.items, lines), LayoutError) << c.layout;
+        try {
+            write_values(c.layout, c.items, lines);
+            ADD_FAILURE() << c.layout << ": written";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.kind(), FailureKind::Fault) << c.layout;
+        }
     }
 }
 
-TEST(Layout, UnrollsRepeatsAndMarksTheLastTopLevelGroup) {
-    Layout l = parse_layout("(1X,2(I2,'it''s'),T5,/,3E9.3,2(A,2(F5.1)))");
-    std::string codes;
-    for (const Edit& e : l.edits) codes += "'XT/AIFEG"[static_cast<int>(e.code)];
-    EXPECT_EQ(codes, "XI'I'T/EEEAFFAFF");
-    EXPECT_EQ(l.edits[2].text, "it's");
-    EXPECT_EQ(l.edits[5].width, 5);  // T5
-    EXPECT_EQ(l.edits[7].width, 9);
-    EXPECT_EQ(l.edits[7].digits, 3);
-    EXPECT_EQ(l.reversion, 10u);  // the first A of 2(A,2(F5.1))
-    EXPECT_TRUE(l.has_value);
+// The walk alone, against a context that records what it is told: control
+// edits as they come, one data edit per item, the restart from the last
+// top-level group with its repeat count, and the end at an unfilled data edit.
+struct Recording {
+    std::string log;
+    void literal(std::string_view raw) { log += "'" + std::string(raw) + "' "; }
+    void skip(int n) { log += std::to_string(n) + "X "; }
+    void tab(int c) { log += "T" + std::to_string(c) + " "; }
+    void slash() { log += "/ "; }
+    void fault(const char* why) { log += std::string("fault: ") + why; }
+    void take(const DataEdit& e) {
+        log += std::string(1, "'XT/()AIFEG"[static_cast<int>(e.code)]) + std::to_string(e.width);
+        if (e.code >= Code::F) log += "." + std::to_string(e.digits);
+        log += " ";
+    }
+};
 
-    EXPECT_EQ(parse_layout("(I5,1X,A12)").reversion, 0u);  // no group: the start
-    EXPECT_FALSE(parse_layout("(/,'text')").has_value);
+TEST(Walker, HandsOutOneDataEditPerItem) {
+    const Layout l = layout_of("(1X,2(I2,'it''s'),T5,/,2E9.3,2(A,2(F5.1)))");
+    struct Case {
+        int items;
+        std::string log;
+    };
+    const Case cases[] = {
+        {0, "1X "},
+        {1, "1X I2 'it''s' "},
+        {4, "1X I2 'it''s' I2 'it''s' T5 / E9.3 E9.3 "},
+        {7, "1X I2 'it''s' I2 'it''s' T5 / E9.3 E9.3 A0 F5.1 F5.1 "},
+        // The items outlast the layout: a new record, and 2(A,2(F5.1)) again.
+        {11, "1X I2 'it''s' I2 'it''s' T5 / E9.3 E9.3 A0 F5.1 F5.1 A0 F5.1 F5.1 / A0 "},
+    };
+    for (const Case& c : cases) {
+        Walker w(l);
+        Recording r;
+        for (int k = 0; k < c.items; ++k) r.take(w.next(r));
+        w.finish(r);
+        EXPECT_EQ(r.log, c.log) << c.items << " items";
+    }
+    // Tokens: 1X, 2(, I2, 'it''s', ), T5, /, 2E9.3, then the Open of 2(A,2(F5.1)).
+    EXPECT_EQ(l.reversion, 8);
+    EXPECT_EQ(layout_of("(I5,1X,A12)").reversion, 0);  // no group: the start
+    EXPECT_FALSE(layout_of("(/,'text')").restart_has_data);
+
+    // A restart without a data edit is a fault, not lines for ever.
+    const Layout none = layout_of("(I2,2(1X,'x'))");
+    Walker w(none);
+    Recording r;
+    r.take(w.next(r));
+    w.next(r);
+    EXPECT_EQ(r.log, "I2 1X 'x' 1X 'x' fault: items outlast a layout whose restart holds no data edit");
 }
 
 TEST(Layout, RejectsMalformedText) {
-    const std::string_view cases[] = {
+    const std::string cases[] = {
         "I5",       "(I5",    "(I5))",  "(Q5)",  "(I5 F5.2)", "('abc)", "(F5)",
         "(E9.0)",   "(G9.0)", "(I0)",   "(A0)",  "(T0)",      "(3'ab')", "(2T5)",
-        "(I5,,I2)", "(F5.)",  "(,I5)",  "",
+        "(I5,,I2)", "(F5.)",  "(,I5)",  "",      "(1(2(3(4(I1)))))",
     };
-    for (std::string_view text : cases) {
-        EXPECT_THROW(parse_layout(text), LayoutError) << text;
+    for (const std::string& text : cases) {
+        Layout l;
+        EXPECT_NE(parse_layout(text, l), nullptr) << text;
     }
 }
 

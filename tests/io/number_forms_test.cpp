@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "io/crosscheck_cases.hpp"
+#include "io/io_support.hpp"
 #include "io/number_forms.hpp"
 
 namespace {
 
 using namespace halmor::io;
+using namespace halmor::io::test;
 
 // The defaults held as single-precision numbers are widened to double.
 constexpr double widened(float f) { return static_cast<double>(f); }
@@ -266,9 +268,9 @@ const IntCase kIntCases[] = {
 
 std::string format(const FormCase& c) {
     switch (c.code) {
-        case 'F': return format_fixed(c.v, c.w, c.d);
-        case 'E': return format_exponent(c.v, c.w, c.d);
-        default: return format_general(c.v, c.w, c.d);
+        case 'F': return fixed_form(c.v, c.w, c.d);
+        case 'E': return exponent_form(c.v, c.w, c.d);
+        default: return general_form(c.v, c.w, c.d);
     }
 }
 
@@ -280,17 +282,17 @@ TEST(NumberForms, RealFieldsInEveryWidthUsed) {
 
 TEST(NumberForms, IntegerFields) {
     for (const IntCase& c : kIntCases) {
-        EXPECT_EQ(format_int(c.v, c.w), c.field) << 'I' << c.w << " of " << c.v;
+        EXPECT_EQ(int_form(c.v, c.w), c.field) << 'I' << c.w << " of " << c.v;
     }
 }
 
 // Fields with many digits: the forms are not limited by any buffer.
 TEST(NumberForms, LongFieldsKeepEveryDigit) {
-    EXPECT_EQ(format_exponent(1.0 / 3.0, 60, 45),
+    EXPECT_EQ(exponent_form(1.0 / 3.0, 60, 45),
               "         0.333333333333333314829616256247390992939472198E+00");
-    EXPECT_EQ(format_exponent(0.0, 60, 50),
+    EXPECT_EQ(exponent_form(0.0, 60, 50),
               "    0." + std::string(50, '0') + "E+00");
-    EXPECT_EQ(format_general(2.0 / 3.0, 60, 50),
+    EXPECT_EQ(general_form(2.0 / 3.0, 60, 50),
               "    0.66666666666666662965923251249478198587894439697266    ");
     // The largest double is an integer of 309 digits.
     const std::string max_digits =
@@ -299,7 +301,7 @@ TEST(NumberForms, LongFieldsKeepEveryDigit) {
         "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
         "168738177180919299881250404026184124858368";
     ASSERT_EQ(max_digits.size(), 309u);
-    EXPECT_EQ(format_fixed(1.7976931348623157e308, 620, 300),
+    EXPECT_EQ(fixed_form(1.7976931348623157e308, 620, 300),
               std::string(10, ' ') + max_digits + "." + std::string(300, '0'));
 }
 

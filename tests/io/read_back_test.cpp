@@ -13,9 +13,12 @@
 #include "io/layout.hpp"
 #include "io/number_forms.hpp"
 #include "io/record.hpp"
+#include "io/io_support.hpp"
 
 namespace halmor::io {
 namespace {
+
+using namespace test;
 
 class OneLine final : public LineSource {
 public:
@@ -72,9 +75,9 @@ struct Form {
 
 std::string format(const Form& f, double v) {
     switch (f.code) {
-        case 'F': return format_fixed(v, f.w, f.d);
-        case 'E': return format_exponent(v, f.w, f.d);
-        default: return format_general(v, f.w, f.d);
+        case 'F': return fixed_form(v, f.w, f.d);
+        case 'E': return exponent_form(v, f.w, f.d);
+        default: return general_form(v, f.w, f.d);
     }
 }
 
@@ -95,7 +98,7 @@ TEST(ReadBack, WrittenFieldsReadAsTheDecimalTheyShow) {
         const std::string layout_text =
             "(" + std::string(1, f.code) + std::to_string(f.w) + "." + std::to_string(f.d) + ")";
         SCOPED_TRACE(layout_text);
-        const Layout layout = parse_layout(layout_text);
+        const Layout layout = layout_of(layout_text);
         std::uniform_int_distribution<int> exponent(f.min_exp, f.max_exp);
         std::vector<double> values = special;
         for (int k = 0; k < 3000; ++k) {
@@ -117,15 +120,17 @@ TEST(ReadBack, WrittenFieldsReadAsTheDecimalTheyShow) {
             ASSERT_EQ(res.ptr, decimal.data() + decimal.size()) << "[" << field << "]";
 
             double listed = -1.0;
-            std::vector<Target> t1 = {&listed};
+            Targets t1;
+            t1.add(listed);
             OneLine line1(field);
-            ASSERT_EQ(read_free_form(t1, line1), ReadResult::Done);
+            ASSERT_EQ(read_free(t1, line1).status, ReadStatus::Done);
             EXPECT_EQ(listed, shown) << "free-form [" << field << "]";
 
             double through = -1.0;
-            std::vector<Target> t2 = {&through};
+            Targets t2;
+            t2.add(through);
             OneLine line2(field);
-            ASSERT_EQ(read_record_set(layout, t2, line2), ReadResult::Done);
+            ASSERT_EQ(read_through(layout, t2, line2).status, ReadStatus::Done);
             EXPECT_EQ(through, shown) << "field [" << field << "]";
 
             const double ulp = std::abs(std::nextafter(v, 0.0) - v);

@@ -13,25 +13,15 @@
 
 #include "io/layout.hpp"
 #include "io/record.hpp"
+#include "io/io_support.hpp"
 
 namespace halmor::io {
 namespace {
 
-// The lines of one read; counts how many the read took.
-class Lines final : public LineSource {
-public:
-    explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    bool next(std::string_view& line) override {
-        if (taken_ == lines_.size()) return false;
-        line = lines_[taken_++];
-        return true;
-    }
-    std::size_t taken() const { return taken_; }
-
-private:
-    std::vector<std::string> lines_;
-    std::size_t taken_ = 0;
-};
+using test::layout_of;
+using test::Lines;
+using test::read_free;
+using test::read_through;
 
 // Same value, and for zeros the same sign.
 bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
@@ -55,12 +45,12 @@ struct Vars {
         texts.resize(shape.size());
         for (std::size_t k = 0; k < shape.size(); ++k) {
             if (std::holds_alternative<int>(shape[k])) {
-                targets.emplace_back(&ints[k]);
+                targets.add(ints[k]);
             } else if (std::holds_alternative<double>(shape[k])) {
-                targets.emplace_back(&reals[k]);
+                targets.add(reals[k]);
             } else {
                 texts[k].assign(std::get<std::string>(shape[k]).size(), '?');
-                targets.emplace_back(TextTarget{texts[k].data(), texts[k].size()});
+                targets.add(std::span<char>(texts[k].data(), texts[k].size()));
             }
         }
     }
@@ -72,7 +62,7 @@ struct Vars {
     std::vector<int> ints;
     std::vector<double> reals;
     std::vector<std::string> texts;
-    std::vector<Target> targets;
+    Targets targets;
 };
 
 struct LayoutRead {
@@ -166,10 +156,10 @@ TEST(LayoutRead, Table) {
     };
     for (const LayoutRead& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + show(c.lines));
-        Layout layout = parse_layout(c.layout);
+        const Layout layout = layout_of(c.layout);
         Vars v(c.want);
         Lines src(c.lines);
-        EXPECT_EQ(read_record_set(layout, v.targets, src), ReadResult::Done);
+        EXPECT_EQ(read_through(layout, v.targets, src).status, ReadStatus::Done);
         EXPECT_EQ(src.taken(), c.taken);
         for (std::size_t k = 0; k < c.want.size(); ++k) {
             Val got = v.got(k, c.want[k]);
@@ -208,15 +198,12 @@ TEST(LayoutRead, MalformedCharacterInNumericField) {
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " [" + c.line + "]");
-        Layout layout = parse_layout(c.layout);
+        const Layout layout = layout_of(c.layout);
         Vars v(c.shape);
         Lines src({c.line});
-        try {
-            read_record_set(layout, v.targets, src);
-            ADD_FAILURE() << "no failure";
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.kind, FailureKind::MalformedField);
-        }
+        const test::ReadOutcome r = read_through(layout, v.targets, src);
+        EXPECT_EQ(r.status, ReadStatus::Bad);
+        EXPECT_NE(r.trouble.find("in column"), std::string::npos) << r.trouble;
     }
 }
 
@@ -234,10 +221,10 @@ TEST(LayoutRead, EndOfInput) {
     };
     for (const End& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + show(c.lines));
-        Layout layout = parse_layout(c.layout);
+        const Layout layout = layout_of(c.layout);
         Vars v(c.shape);
         Lines src(c.lines);
-        EXPECT_EQ(read_record_set(layout, v.targets, src), ReadResult::End);
+        EXPECT_EQ(read_through(layout, v.targets, src).status, ReadStatus::End);
     }
 }
 
@@ -246,12 +233,13 @@ TEST(LayoutRead, EndOfInput) {
 TEST(LayoutRead, RestartWithoutValueEditIsAFaultOfTheProgram) {
     for (const char* text : {"(2X)", "(I2,(/))", "(I2,2X,(1X))"}) {
         SCOPED_TRACE(text);
-        Layout layout = parse_layout(text);
+        const Layout layout = layout_of(text);
         int a = 0;
         int b = 0;
-        std::vector<Target> t = {&a, &b};
+        Targets t;
+        t.add(a).add(b);
         Lines src({" 1", " 2", " 3"});
-        EXPECT_THROW(read_record_set(layout, t, src), LayoutError);
+        EXPECT_THROW(read_through(layout, t, src), Failure);
     }
 }
 
@@ -266,9 +254,9 @@ struct ListVars {
             ints[k] = -static_cast<int>(k + 1);
             reals[k] = -static_cast<double>(k + 1);
             if (kinds[k] == 'i')
-                targets.emplace_back(&ints[k]);
+                targets.add(ints[k]);
             else
-                targets.emplace_back(&reals[k]);
+                targets.add(reals[k]);
         }
     }
     double got(std::size_t k) const { return kinds_[k] == 'i' ? ints[k] : reals[k]; }
@@ -276,7 +264,7 @@ struct ListVars {
     std::string_view kinds_;
     std::vector<int> ints;
     std::vector<double> reals;
-    std::vector<Target> targets;
+    Targets targets;
 };
 
 struct FreeRead {
@@ -340,7 +328,7 @@ TEST(FreeFormRead, Table) {
         SCOPED_TRACE(std::string(c.kinds) + " " + show(c.lines));
         ListVars v(c.kinds);
         Lines src(c.lines);
-        EXPECT_EQ(read_free_form(v.targets, src), ReadResult::Done);
+        EXPECT_EQ(read_free(v.targets, src).status, ReadStatus::Done);
         EXPECT_EQ(src.taken(), c.taken);
         for (std::size_t k = 0; k < c.want.size(); ++k)
             EXPECT_TRUE(same(v.got(k), c.want[k])) << "variable " << k << ": " << v.got(k);
@@ -394,16 +382,7 @@ TEST(FreeFormRead, Failures) {
         SCOPED_TRACE(std::string(c.kinds) + " " + show(c.lines));
         ListVars v(c.kinds);
         Lines src(c.lines);
-        if (!c.kind) {
-            EXPECT_EQ(read_free_form(v.targets, src), ReadResult::End);
-            continue;
-        }
-        try {
-            read_free_form(v.targets, src);
-            ADD_FAILURE() << "no failure";
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.kind, *c.kind);
-        }
+        EXPECT_EQ(read_free(v.targets, src).status, c.kind ? ReadStatus::Bad : ReadStatus::End);
     }
 }
 
@@ -419,9 +398,10 @@ TEST(FreeFormRead, VeryLongMantissaRoundsAsTheWholeText) {
     for (const std::string& typed : {text, text + "e0", "0." + std::string(50, '0') + text.substr(0, 1) +
                                                               text.substr(2) + "e51"}) {
         double v = 0.0;
-        std::vector<Target> t = {&v};
+        Targets t;
+        t.add(v);
         Lines src({typed});
-        ASSERT_EQ(read_free_form(t, src), ReadResult::Done);
+        ASSERT_EQ(read_free(t, src).status, ReadStatus::Done);
         EXPECT_EQ(v, want) << typed.size() << " characters";
     }
 }

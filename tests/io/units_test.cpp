@@ -1,15 +1,14 @@
 // The unit table: the console units, data files opened old, written files
 // created or replaced, positions, line ends, the console control column,
-// flushing before console reads, and the failures it reports.
+// the prompt out before console reads, and the failures it reports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "io/failure.hpp"
+#include "io/io_support.hpp"
 #include "io/line_io.hpp"
 #include "io/units.hpp"
 #include "model/slots.hpp"
@@ -27,26 +26,28 @@ constexpr int kDbf = 7;   // a read file
 
 // A console and a directory with the unit table over them.
 struct Table {
-    explicit Table(std::string answers = "") : in(std::move(answers)), io(in, out, dir.path()) {
+    explicit Table(std::string answers = "") : console(answers), io(console, dir.folders()) {
         io.connect_console(kKey, kScr);
     }
+    const std::string& out() const { return console.out; }
     Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
+    io::ScriptConsole console;
     io::Io io;
 };
 
 // Runs f and returns the failure it ends with.
 template <class F>
-Failure failure_of(F f) {
+io::Failure failure_of(F f) {
     try {
         f();
-    } catch (const Failure& e) {
+    } catch (const io::Failure& e) {
         return e;
     }
     ADD_FAILURE() << "no failure";
-    return Failure(FailureKind::DoesNotFit, 0, "", "", std::source_location::current());
+    return io::Failure(io::FailureKind::Fault, "none");
 }
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 // ---------------------------------------------------------------------------
 // Console output
@@ -70,16 +71,17 @@ TEST(ConsoleOutput, ControlColumnIsInterpretedNeverShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
         Table t;
+        const io::Layout l = io::test::layout_of(c.layout);
         if (c.text)
-            write(t.io, kScr, c.layout, c.text);
+            write(t.io, kScr, l, c.text);
         else
-            write(t.io, kScr, c.layout);
-        EXPECT_EQ(t.out.str(), c.shown);
+            write(t.io, kScr, l);
+        EXPECT_EQ(t.out(), c.shown);
     }
     // Trailing blanks of a field are part of the line.
     Table t;
     write(t.io, kScr, "(1X,I2,1X,A8)", 5, Text<20>("Cl-"));
-    EXPECT_EQ(t.out.str(), " 5 Cl-     \n");
+    EXPECT_EQ(t.out(), " 5 Cl-     \n");
 }
 
 // ---------------------------------------------------------------------------
@@ -104,51 +106,38 @@ TEST(ConsoleInput, CarriageReturnBeforeLineFeedIsNotPartOfTheLine) {
     EXPECT_FALSE(read_or_end(t.io, kKey, "(A1)", a));
 }
 
-// Standard output that remembers how much of what was written has been flushed.
-class OutBuf final : public std::stringbuf {
+// A console that notes, at every answer taken, how much of what was written
+// had not been flushed yet.
+class WatchedConsole final : public io::Console {
 public:
-    std::size_t unflushed() const { return str().size() - flushed_; }
-
-protected:
-    int sync() override {
-        flushed_ = str().size();
-        return 0;
+    explicit WatchedConsole(std::vector<std::string> answers) : answers_(std::move(answers)) {}
+    bool read_line(std::string_view& line) override {
+        unflushed_at_read.push_back(out.size() - flushed_);
+        if (next_ == answers_.size()) return false;
+        line = answers_[next_++];
+        return true;
     }
+    void write(std::string_view b) override { out += b; }
+    void flush() override { flushed_ = out.size(); }
+    void error_line(std::string_view) override {}
+    bool interactive() const override { return false; }
+    bool prompt_before_read() const override { return true; }
+    bool warnings() const override { return false; }
+    const char* stream_on(const io::FileId&) const override { return nullptr; }
+
+    std::string out;
+    std::vector<std::size_t> unflushed_at_read;
 
 private:
+    std::vector<std::string> answers_;
+    std::size_t next_ = 0;
     std::size_t flushed_ = 0;
 };
 
-// Standard input handing out one character at a time; at every request it
-// notes how much of the output had not been flushed yet.
-class InBuf final : public std::streambuf {
-public:
-    InBuf(std::string text, const OutBuf& out) : text_(std::move(text)), out_(out) {}
-    std::vector<std::size_t> unflushed_at_request;
-
-protected:
-    int_type underflow() override {
-        unflushed_at_request.push_back(out_.unflushed());
-        if (pos_ == text_.size()) return traits_type::eof();
-        ch_ = text_[pos_++];
-        setg(&ch_, &ch_, &ch_ + 1);
-        return traits_type::to_int_type(ch_);
-    }
-
-private:
-    std::string text_;
-    std::size_t pos_ = 0;
-    char ch_ = 0;
-    const OutBuf& out_;
-};
-
-TEST(ConsoleInput, OutputIsFlushedBeforeEveryRead) {
+TEST(ConsoleInput, ThePromptIsOutBeforeEveryRead) {
     Scratch dir;
-    OutBuf outbuf;
-    InBuf inbuf("3\nY\n", outbuf);
-    std::ostream out(&outbuf);
-    std::istream in(&inbuf);
-    io::Io io(in, out, dir.path());
+    WatchedConsole console({"3", "Y"});
+    io::Io io(console, dir.folders());
     io.connect_console(kKey, kScr);
 
     int n = 0;
@@ -162,55 +151,57 @@ TEST(ConsoleInput, OutputIsFlushedBeforeEveryRead) {
 
     EXPECT_EQ(n, 3);
     EXPECT_EQ(ans.view(), "Y");
-    ASSERT_GE(inbuf.unflushed_at_request.size(), 3u);
-    for (std::size_t k = 0; k < inbuf.unflushed_at_request.size(); ++k)
-        EXPECT_EQ(inbuf.unflushed_at_request[k], 0u) << "request " << k;
-    EXPECT_EQ(outbuf.str(), "\n    How many ?\n\n    Sure ?\n\n    Again ?\n");
+    EXPECT_EQ(console.unflushed_at_read, (std::vector<std::size_t>{0, 0, 0}));
+    EXPECT_EQ(console.out, "\n    How many ?\n\n    Sure ?\n\n    Again ?\n");
 }
 
 // ---------------------------------------------------------------------------
 // Read files
 
-TEST(ReadFile, MustExist) {
+TEST(ReadFile, MustExistAndBeARegularFile) {
     Table t;
     std::filesystem::create_directory(t.dir.path() / "KESTOBAN.QVN");
-    for (const char* name : {"GAS.STO", "KESTOBAN.QVN"}) {
-        SCOPED_TRACE(name);
-        Failure f = failure_of([&] { t.io.open_old(8, name, std::source_location::current()); });
-        EXPECT_EQ(f.kind(), FailureKind::OpenMissing);
-        EXPECT_EQ(f.unit(), 8);
-        EXPECT_EQ(f.file(), name);
+    const struct {
+        const char* name;
+        io::FailureKind kind;
+        const char* says;
+    } cases[] = {{"GAS.STO", io::FailureKind::OpenMissing, "cannot open GAS.STO: No such file or directory"},
+                 {"KESTOBAN.QVN", io::FailureKind::NotRegular, "cannot read KESTOBAN.QVN: it is a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        io::Failure f = failure_of([&] { t.io.open_old(8, c.name, io::Place::here()); });
+        EXPECT_EQ(f.kind(), c.kind);
+        EXPECT_EQ(f.message(), c.says);
     }
 }
 
 TEST(ReadFile, LinesEndAtLineFeedWithoutTheCarriageReturnBeforeIt) {
     Table t;
     t.dir.put("KESTOBAN.QVN", "first\r\n\r\na\rb\r\nlf only\nlast\r\n");
-    t.io.open_old(kDbf, "KESTOBAN.QVN", std::source_location::current());
+    t.io.open_old(kDbf, "KESTOBAN.QVN", io::Place::here());
     Text<8> s;
     std::vector<std::string> got;
     while (read_or_end(t.io, kDbf, "(A8)", s)) got.emplace_back(s.view());
     const std::vector<std::string> want = {"first   ", "        ", "a\rb     ", "lf only ", "last    "};
     EXPECT_EQ(got, want);
     // Without an end-of-file branch the end of the file ends the run.
-    Failure f = failure_of([&] { read(t.io, kDbf, "(A8)", s); });
-    EXPECT_EQ(f.kind(), FailureKind::EndOfInput);
-    EXPECT_EQ(f.unit(), kDbf);
-    EXPECT_EQ(f.file(), "KESTOBAN.QVN");
+    io::Failure f = failure_of([&] { read(t.io, kDbf, "(A8)", s); });
+    EXPECT_EQ(f.kind(), io::FailureKind::EndOfInput);
+    EXPECT_EQ(f.message(), "end of KESTOBAN.QVN after line 5, before the read was complete");
 }
 
 TEST(ReadFile, StepBackOneLine) {
     Table t;
     t.dir.put("KESTOBAN.QVN", "header\r\nH+      x\r\nNa+\r\n");
-    t.io.open_old(kDbf, "KESTOBAN.QVN", std::source_location::current());
+    t.io.open_old(kDbf, "KESTOBAN.QVN", io::Place::here());
     Text<8> s;
     // At the start there is nothing to step back over.
-    t.io.backspace(kDbf, std::source_location::current());
+    t.io.backspace(kDbf);
     read(t.io, kDbf, "(A8)", s);
     EXPECT_EQ(s.view(), "header  ");
     read(t.io, kDbf, "(A8)", s);
     EXPECT_EQ(s.view(), "H+      ");
-    t.io.backspace(kDbf, std::source_location::current());
+    t.io.backspace(kDbf);
     Text<20> name;
     double charge = -1.0;
     read(t.io, kDbf, "(A20,F2.0)", name, charge);
@@ -218,6 +209,9 @@ TEST(ReadFile, StepBackOneLine) {
     EXPECT_EQ(charge, 0.0);
     read(t.io, kDbf, "(A8)", s);
     EXPECT_EQ(s.view(), "Na+     ");
+    // The line numbers of diagnostics count the line read again once more.
+    io::Failure f = failure_of([&] { read(t.io, kDbf, "(A8)", s); });
+    EXPECT_EQ(f.message(), "end of KESTOBAN.QVN after line 3, before the read was complete");
 }
 
 // ---------------------------------------------------------------------------
@@ -225,14 +219,14 @@ TEST(ReadFile, StepBackOneLine) {
 
 TEST(WrittenFile, RecordsEndInCrLfAndTheControlColumnIsData) {
     Table t;
-    t.io.open_unknown(kRep, "HALOUT.DAT", std::source_location::current());
+    t.io.open_unknown(kRep, "HALOUT.DAT", io::Place::here());
     write(t.io, kRep, "('1  ',A)", "x");
     write(t.io, kRep, "('0',A)", "y");
     write(t.io, kRep, "(/)");
     write(t.io, kRep, "(1X,I2,1X,A8)", 5, Text<20>("Cl-"));
-    t.io.close_all();
+    t.io.end_of_run();
     EXPECT_EQ(t.dir.get("HALOUT.DAT"), "1  x\r\n0y\r\n\r\n\r\n  5 Cl-     \r\n");
-    EXPECT_EQ(t.out.str(), "");
+    EXPECT_EQ(t.out(), "");
 }
 
 TEST(WrittenFile, OlderLongerFileIsReplaced) {
@@ -241,34 +235,47 @@ TEST(WrittenFile, OlderLongerFileIsReplaced) {
     for (int k = 0; k < 500; ++k) old += "an older report line that must not survive\r\n";
     t.dir.put("HALOUT.DAT", old);
     t.dir.put("DERRUN.DAT", old);
-    t.io.open_unknown(kRep, "HALOUT.DAT", std::source_location::current());
-    t.io.open_unknown(10, "DERRUN.DAT", std::source_location::current());
+    t.io.open_unknown(kRep, "HALOUT.DAT", io::Place::here());
+    t.io.open_unknown(10, "DERRUN.DAT", io::Place::here());
     write(t.io, kRep, "(A)", "new");
-    t.io.close_all();
+    t.io.end_of_run();
     EXPECT_EQ(t.dir.get("HALOUT.DAT"), "new\r\n");
     EXPECT_EQ(t.dir.get("DERRUN.DAT"), "");
 }
 
 TEST(WrittenFile, ReopeningAConnectedUnitKeepsItsPosition) {
     Table t;
-    t.io.open_unknown(10, "DERRUN.DAT", std::source_location::current());
+    t.io.open_unknown(10, "DERRUN.DAT", io::Place::here());
     write(t.io, 10, "(A)", "first run file");
-    t.io.open_unknown(14, "PLUVRUN.DAT", std::source_location::current());
+    t.io.open_unknown(14, "PLUVRUN.DAT", io::Place::here());
     write(t.io, 14, "(A)", "other");
-    t.io.open_unknown(10, "DERRUN.DAT", std::source_location::current());
+    t.io.open_unknown(10, "DERRUN.DAT", io::Place::here());
     write(t.io, 10, "(A)", "chosen again");
-    t.io.close_all();
+    t.io.end_of_run();
     EXPECT_EQ(t.dir.get("DERRUN.DAT"), "first run file\r\nchosen again\r\n");
     EXPECT_EQ(t.dir.get("PLUVRUN.DAT"), "other\r\n");
+}
+
+// Records reach the file at every console read, before the program waits.
+TEST(WrittenFile, RecordsReachTheFileBeforeEveryConsoleRead) {
+    Table t("1\n2\n");
+    t.io.open_unknown(kRep, "HALOUT.DAT", io::Place::here());
+    write(t.io, kRep, "(A)", "one");
+    int n = 0;
+    read_list(t.io, kKey, n);
+    EXPECT_EQ(t.dir.get("HALOUT.DAT"), "one\r\n");
+    write(t.io, kRep, "(A)", "two");
+    EXPECT_EQ(t.dir.get("HALOUT.DAT"), "one\r\n");  // not yet
+    read_list(t.io, kKey, n);
+    EXPECT_EQ(t.dir.get("HALOUT.DAT"), "one\r\ntwo\r\n");
 }
 
 TEST(WrittenFile, HoldsTheRecordsWrittenWhenTheTableGoes) {
     Scratch dir;
     {
-        std::istringstream in;
-        std::ostringstream out;
-        io::Io io(in, out, dir.path());
-        io.open_unknown(kRep, "HALOUT.DAT", std::source_location::current());
+        io::ScriptConsole console("");
+        io::Io io(console, dir.folders());
+        io.open_unknown(kRep, "HALOUT.DAT", io::Place::here());
         write(io, kRep, "(A)", "one");
         write(io, kRep, "(A)", "two");
     }
@@ -278,23 +285,20 @@ TEST(WrittenFile, HoldsTheRecordsWrittenWhenTheTableGoes) {
 TEST(WrittenFile, CannotBeCreated) {
     Table t;
     std::filesystem::create_directory(t.dir.path() / "HALOUT.DAT");
-    Failure f = failure_of([&] { t.io.open_unknown(kRep, "HALOUT.DAT", std::source_location::current()); });
-    EXPECT_EQ(f.kind(), FailureKind::OpenCreate);
-    EXPECT_EQ(f.unit(), kRep);
-    EXPECT_EQ(f.file(), "HALOUT.DAT");
+    io::Failure f = failure_of([&] { t.io.open_unknown(kRep, "HALOUT.DAT", io::Place::here()); });
+    EXPECT_EQ(f.kind(), io::FailureKind::OpenCreate);
+    EXPECT_EQ(f.message(), "cannot create HALOUT.DAT: Is a directory");
 }
 
 TEST(WrittenFile, RecordsThatCannotBeStoredEndTheRun) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-    std::istringstream in;
-    std::ostringstream out;
-    io::Io io(in, out, "/dev");
-    io.open_unknown(kRep, "full", std::source_location::current());
-    write(io, kRep, "(A)", "a record the device refuses");
-    Failure f = failure_of([&] { io.flush_files(std::source_location::current()); });
-    EXPECT_EQ(f.kind(), FailureKind::WriteFailed);
-    EXPECT_EQ(f.unit(), kRep);
-    EXPECT_EQ(f.file(), "full");
+    Table t;
+    std::filesystem::create_symlink("/dev/full", t.dir.path() / "HALOUT.DAT");
+    t.io.open_unknown(kRep, "HALOUT.DAT", io::Place::here());
+    write(t.io, kRep, "(A)", "a record the device refuses");
+    io::Failure f = failure_of([&] { t.io.end_of_run(); });
+    EXPECT_EQ(f.kind(), io::FailureKind::WriteFailed);
+    EXPECT_EQ(f.message(), "cannot write HALOUT.DAT: No space left on device");
 }
 
 // ---------------------------------------------------------------------------
@@ -303,48 +307,43 @@ TEST(WrittenFile, RecordsThatCannotBeStoredEndTheRun) {
 // A routine of the program asking for a count, as the phases do; line
 // receives the place of its read statement.
 void ask_count(io::Io& io, int& n, int& line) {
+    write(io, kScr, "(/,5X,'How many wells ?',/)");
     line = __LINE__ + 1;
     read_list(io, kKey, n);
 }
 
-TEST(Diagnostic, NamesFailureUnitFileAndPlace) {
+TEST(Diagnostic, NamesTheAnswerTheQuestionAndThePlace) {
     {
         Table t("");
         int n = 0;
         int line = 0;
-        Failure f = failure_of([&] { ask_count(t.io, n, line); });
-        const std::string d = f.diagnostic();
-        EXPECT_EQ(f.kind(), FailureKind::EndOfInput);
-        EXPECT_NE(d.find(describe(FailureKind::EndOfInput)), std::string::npos) << d;
-        EXPECT_NE(d.find("unit 5"), std::string::npos) << d;
-        EXPECT_NE(d.find("console input"), std::string::npos) << d;
-        EXPECT_NE(d.find("ask_count"), std::string::npos) << d;
-        EXPECT_NE(d.find("units_test.cpp:" + std::to_string(line)), std::string::npos) << d;
-        EXPECT_EQ(d.find('\n'), std::string::npos) << d;
+        const io::Failure f = failure_of([&] { ask_count(t.io, n, line); });
+        EXPECT_EQ(f.kind(), io::FailureKind::EndOfInput);
+        EXPECT_EQ(f.diagnostic(), "halmor: end of input after answer line 0, with no answer to \"How many wells ?\" "
+                                  "[tests/io/units_test.cpp:" + std::to_string(line) + "]");
+    }
+    {
+        Table t("12\n3x\n");
+        int n = 0;
+        int line = 0;
+        ask_count(t.io, n, line);
+        const io::Failure f = failure_of([&] { ask_count(t.io, n, line); });
+        EXPECT_EQ(f.kind(), io::FailureKind::MalformedValue);
+        EXPECT_EQ(f.diagnostic(), "halmor: not an integer: \"3x\" at answer line 2, in reply to \"How many wells ?\" "
+                                  "[tests/io/units_test.cpp:" + std::to_string(line) + "]");
     }
     {
         // A field holding a carriage return inside a line still gives one line.
         Table t;
         t.dir.put("KESTOBAN.QVN", "H+                  \r1\r\n");
-        t.io.open_old(kDbf, "KESTOBAN.QVN", std::source_location::current());
+        t.io.open_old(kDbf, "KESTOBAN.QVN", io::Place::here());
         Text<20> name;
         double charge = 0.0;
-        Failure f = failure_of([&] { read(t.io, kDbf, "(A20,F2.0)", name, charge); });
-        const std::string d = f.diagnostic();
-        EXPECT_EQ(f.kind(), FailureKind::MalformedField);
-        EXPECT_NE(d.find(describe(FailureKind::MalformedField)), std::string::npos) << d;
-        EXPECT_NE(d.find("unit 7"), std::string::npos) << d;
-        EXPECT_NE(d.find("KESTOBAN.QVN"), std::string::npos) << d;
-        EXPECT_EQ(d.find_first_of("\r\n"), std::string::npos) << d;
-    }
-    {
-        Table t("3x\n");
-        int n = 0;
-        int line = 0;
-        Failure f = failure_of([&] { ask_count(t.io, n, line); });
-        EXPECT_EQ(f.kind(), FailureKind::MalformedValue);
-        EXPECT_EQ(f.unit(), kKey);
-        EXPECT_EQ(f.file(), "console input");
+        const io::Failure f = failure_of([&] { read(t.io, kDbf, "(A20,F2.0)", name, charge); });
+        EXPECT_EQ(f.kind(), io::FailureKind::MalformedField);
+        EXPECT_TRUE(contains(f.diagnostic(),
+                             "halmor: KESTOBAN.QVN line 1: malformed number \"\\x0d1\" in columns 21-22 ["))
+            << f.diagnostic();
     }
 }
 

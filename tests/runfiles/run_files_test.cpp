@@ -123,33 +123,24 @@ protected:
 
     void with_recombination() { run.rec.autre.npgas = 4; }
 
-    enum class Ended { Returned, Stopped };
-
     // One entry to the dialogue with these answers; every answer must be taken.
-    Ended files_with(const std::string& answers) {
-        in.clear();
-        in.str(answers);
-        Ended e = Ended::Returned;
-        try {
-            files(run);
-        } catch (const Stop&) {
-            e = Ended::Stopped;
-        }
-        EXPECT_EQ(in.peek(), std::char_traits<char>::eof()) << "answers left unread";
-        return e;
+    void files_with(const std::string& answers) {
+        console.add_answers(answers);
+        files(run.io, run.rec, run.par);
+        EXPECT_EQ(console.unread(), "") << "answers left unread";
     }
 
     std::string file(std::string_view name) {
-        run.io.close_all();
+        run.io.end_of_run();
         return dir.get(name);
     }
 };
 
 TEST_F(RunFiles, EquilibriumFilePlainAndGas) {
     with_recombination();
-    EXPECT_EQ(files_with("1\nY\n\nN\n"), Ended::Returned);
+    files_with("1\nY\n\nN\n");
 
-    EXPECT_EQ(out.str(), kMenu + kGasQuestion + kMtrysQuestion + kRememberDerrun + kRememberEdit + kAnother);
+    EXPECT_EQ(out(), kMenu + kGasQuestion + kMtrysQuestion + kRememberDerrun + kRememberEdit + kAnother);
     EXPECT_EQ(file("DERRUN.DAT"), derrun(kDerLine5, kPlainTrials));
     EXPECT_EQ(file("DERRUN.GAS"), derrun_gas(kGasTrials));
     EXPECT_FALSE(dir.exists("PLUVRUN.DAT"));
@@ -158,9 +149,9 @@ TEST_F(RunFiles, EquilibriumFilePlainAndGas) {
 
 TEST_F(RunFiles, MixingFilePlainAndGas) {
     with_recombination();
-    EXPECT_EQ(files_with("2\ny\n\n500 0.01 1\nN\n"), Ended::Returned);
+    files_with("2\ny\n\n500 0.01 1\nN\n");
 
-    EXPECT_EQ(out.str(), kMenu + kGasQuestion + kMtrysQuestion + kMixingQuestion + kRememberPluvrun + kRememberEdit +
+    EXPECT_EQ(out(), kMenu + kGasQuestion + kMtrysQuestion + kMixingQuestion + kRememberPluvrun + kRememberEdit +
                              kAnother);
     const std::string line8 = "     0.1000E-01      1.000          0.000    ";
     EXPECT_EQ(file("PLUVRUN.DAT"),
@@ -204,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // igfile is asked only after a recombination and is reset at every pass.
 TEST_F(RunFiles, GasQuestionOnlyAfterRecombination) {
-    EXPECT_EQ(files_with("1\n\nN\n"), Ended::Returned);
-    EXPECT_EQ(out.str(), kMenu + kMtrysQuestion + kRememberDerrun + kRememberEdit + kAnother);
+    files_with("1\n\nN\n");
+    EXPECT_EQ(out(), kMenu + kMtrysQuestion + kRememberDerrun + kRememberEdit + kAnother);
     EXPECT_EQ(file("DERRUN.DAT"), derrun(kDerLine5, kPlainTrials));
     EXPECT_FALSE(dir.exists("DERRUN.GAS"));
 }
@@ -213,7 +204,7 @@ TEST_F(RunFiles, GasQuestionOnlyAfterRecombination) {
 TEST_F(RunFiles, GasVariantWantedPassByPass) {
     with_recombination();
     // Gas variant in the first pass, not in the second; an empty answer is no.
-    EXPECT_EQ(files_with("1\nY\n\nY\n1\n\n\nN\n"), Ended::Returned);
+    files_with("1\nY\n\nY\n1\n\n\nN\n");
     const std::string set = derrun(kDerLine5, kPlainTrials);
     EXPECT_EQ(file("DERRUN.DAT"), set + set);
     EXPECT_EQ(file("DERRUN.GAS"), derrun_gas(kGasTrials));
@@ -232,9 +223,9 @@ TEST_F(RunFiles, MtrysEntryOnlyOnNo) {
         if (c.entry) answers += "1\n2\n3\n4\n5\n";
         DirectRun d(answers + "N\n");
         d.run.rec = run.rec;
-        files(d.run);
-        d.run.io.close_all();
-        EXPECT_EQ(d.out.str().find("Okay, then input MTRYS now") != std::string::npos, c.entry);
+        files(d.run.io, d.run.rec, d.run.par);
+        d.run.io.end_of_run();
+        EXPECT_EQ(d.out().find("Okay, then input MTRYS now") != std::string::npos, c.entry);
         const std::vector<std::string> trials =
             c.entry ? std::vector<std::string>{" 0.100000000000E+01", " 0.200000000000E+01", " 0.300000000000E+01",
                                                " 0.400000000000E+01", " 0.500000000000E+01"}
@@ -247,8 +238,8 @@ TEST_F(RunFiles, MtrysEntryOnlyOnNo) {
 // variant follows; a value typed for slot 1 is written in that pass.
 TEST_F(RunFiles, MtrysEntryOverWaterSlots) {
     with_recombination();
-    EXPECT_EQ(files_with("1\nY\nN\n1e-3\n2\n3E-4\n4.0e-5\n5e-6\nN\n"), Ended::Returned);
-    EXPECT_EQ(out.str(), kMenu + kGasQuestion + kMtrysQuestion + kMtrysEntry +
+    files_with("1\nY\nN\n1e-3\n2\n3E-4\n4.0e-5\n5e-6\nN\n");
+    EXPECT_EQ(out(), kMenu + kGasQuestion + kMtrysQuestion + kMtrysEntry +
                              lf({" 1 H+      ", " 2 H2O     ", " 3 Cl-     ", " 5 HCO3-   ", "15 Longname"}) +
                              kRememberDerrun + kRememberEdit + kAnother);
     const std::string t1 = " 0.100000000000E-02";
@@ -267,11 +258,11 @@ TEST_F(RunFiles, ValuesKeptAcrossPassesAndEntries) {
     dir.put("DERRUN.DAT", std::string(5000, 'x') + "\r\n");
 
     // Entry 1: pass 1 types the trial molalities, pass 2 keeps them.
-    EXPECT_EQ(files_with("1\nN\n0.5\n2\n0.25\n0.125\n1e-9\nY\n1\n\nN\n"), Ended::Returned);
+    files_with("1\nN\n0.5\n2\n0.25\n0.125\n1e-9\nY\n1\n\nN\n");
     // Entry 2 with another pH and temperature: only slot 1 is set again.
     run.rec.autre.ph = 8.0;
     run.rec.autre.tempc = 30.0;
-    EXPECT_EQ(files_with("1\n\nN\n"), Ended::Returned);
+    files_with("1\n\nN\n");
 
     const std::vector<std::string> typed = {" 0.500000000000E+00", " 0.200000000000E+01", " 0.250000000000E+00",
                                             " 0.125000000000E+00", " 0.100000000000E-08"};
@@ -283,32 +274,32 @@ TEST_F(RunFiles, ValuesKeptAcrossPassesAndEntries) {
 }
 
 TEST_F(RunFiles, MenuZeroStopsWithoutReminder) {
-    EXPECT_EQ(files_with("7\n0\n"), Ended::Stopped);
-    EXPECT_EQ(out.str(), kMenu + kMenu);
+    files_with("7\n0\n");
+    EXPECT_EQ(out(), kMenu + kMenu);
 }
 
 TEST_F(RunFiles, MalformedAnswersEndTheRun) {
     struct Case {
         const char* answers;
-        FailureKind kind;
+        io::FailureKind kind;
         std::string console;
     };
-    for (const Case& c : {Case{"x\n", FailureKind::MalformedField, kMenu},
-                          Case{"2\n\n500 abc 1\n", FailureKind::MalformedValue,
+    for (const Case& c : {Case{"x\n", io::FailureKind::MalformedField, kMenu},
+                          Case{"2\n\n500 abc 1\n", io::FailureKind::MalformedValue,
                                kMenu + kMtrysQuestion + kMixingQuestion},
-                          Case{"2\n\n500 0.01\n", FailureKind::EndOfInput, kMenu + kMtrysQuestion + kMixingQuestion},
-                          Case{"1\n", FailureKind::EndOfInput, kMenu + kMtrysQuestion}}) {
+                          Case{"2\n\n500 0.01\n", io::FailureKind::EndOfInput, kMenu + kMtrysQuestion + kMixingQuestion},
+                          Case{"1\n", io::FailureKind::EndOfInput, kMenu + kMtrysQuestion}}) {
         SCOPED_TRACE(c.answers);
         DirectRun d(c.answers);
         d.run.rec = run.rec;
         try {
-            files(d.run);
+            files(d.run.io, d.run.rec, d.run.par);
             ADD_FAILURE() << "the run went on";
-        } catch (const Failure& f) {
+        } catch (const io::Failure& f) {
             EXPECT_EQ(f.kind(), c.kind);
-            EXPECT_EQ(f.unit(), 5);
+            EXPECT_NE(f.message().find("answer"), std::string::npos) << f.message();
         }
-        EXPECT_EQ(d.out.str(), c.console);
+        EXPECT_EQ(d.out(), c.console);
         EXPECT_FALSE(d.dir.exists("PLUVRUN.DAT"));
     }
 }

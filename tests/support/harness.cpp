@@ -1,13 +1,15 @@
 #include "support/harness.hpp"
 
 #include <atomic>
+#include <memory>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
-#include "app/driver.hpp"
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace halmor::test {
 
@@ -21,9 +23,12 @@ Scratch::Scratch() {
                ("halmor-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
         if (fs::create_directory(dir_)) break;
     }
+    fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot open " + dir_.string());
 }
 
 Scratch::~Scratch() {
+    ::close(fd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
@@ -47,13 +52,14 @@ std::string Scratch::get(std::string_view name) const { return read_file(dir_ / 
 bool Scratch::exists(std::string_view name) const { return fs::exists(dir_ / std::string(name)); }
 
 RunResult run_in(const Scratch& dir, std::string_view answers) {
-    std::istringstream in{std::string(answers)};
-    std::ostringstream out;
-    std::ostringstream err;
+    io::ScriptConsole console(answers);
     RunResult r;
-    r.status = run_halmor(in, out, err, dir.path());
-    r.out = out.str();
-    r.err = err.str();
+    {
+        auto run = std::make_unique<Run>(console, dir.folders());
+        r.status = run_dialogue(*run);
+    }
+    r.out = console.out;
+    r.err = console.err;
     return r;
 }
 
@@ -64,7 +70,7 @@ RunResult run_over(const Scratch& dir, std::string_view kestoban, std::string_vi
     return run_in(dir, answers);
 }
 
-DirectRun::DirectRun(std::string answers) : in(std::move(answers)), run(in, out, dir.path()) {
+DirectRun::DirectRun(std::string answers) : console(answers), run(console, dir.folders()) {
     run.io.connect_console(run.rec.input.iukey, run.rec.outpu.iuscr);
 }
 

@@ -1,21 +1,21 @@
-// Whole runs for tests: a scratch directory, the entry function driven with
-// an answer script through string streams, and the files the run left; and
-// one run driven phase by phase over the same kind of console and directory.
+// Whole runs for tests: a scratch directory, the run driven with an answer
+// script through an in-memory console, and the files the run left; and one
+// run driven phase by phase over the same kind of console and directory.
 #pragma once
 
 #include <filesystem>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/run.hpp"
+#include "io/console.hpp"
 
 namespace halmor::test {
 
 // A fresh directory under the system's temporary directory, removed again
-// when the object goes.
+// when the object goes; with a descriptor of it for runs to open files in.
 class Scratch {
 public:
     Scratch();
@@ -24,12 +24,15 @@ public:
     Scratch& operator=(const Scratch&) = delete;
 
     const std::filesystem::path& path() const { return dir_; }
+    int fd() const { return fd_; }
+    io::Folders folders() const { return {fd_, fd_}; }
     void put(std::string_view name, std::string_view content) const;
     std::string get(std::string_view name) const;  // whole file, bytes as stored
     bool exists(std::string_view name) const;
 
 private:
     std::filesystem::path dir_;
+    int fd_ = -1;
 };
 
 struct RunResult {
@@ -51,9 +54,10 @@ struct DirectRun {
     explicit DirectRun(std::string answers = "");
 
     Scratch dir;
-    std::istringstream in;
-    std::ostringstream out;
+    io::ScriptConsole console;
     halmor::Run run;
+
+    const std::string& out() const { return console.out; }
 };
 
 // Lines joined as a written file holds them: each ends in CR LF.

@@ -1,0 +1,160 @@
+#include "io/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io/failure.hpp"
+
+namespace halmor::io {
+
+namespace {
+
+FileId id_of(const struct stat& st) { return {st.st_dev, st.st_ino, true}; }
+
+const char* kind_of_file(mode_t m) {
+    if (S_ISDIR(m)) return "a folder";
+    if (S_ISFIFO(m)) return "a FIFO";
+    if (S_ISCHR(m)) return "a character device";
+    if (S_ISBLK(m)) return "a block device";
+    if (S_ISSOCK(m)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
+std::string open_failure_text(int dir, int err) {
+    if (err == ENOENT) {
+        struct stat st {};
+        if (::fstatat(dir, ".", &st, 0) != 0 || st.st_nlink == 0) return "the folder of the run no longer exists";
+    }
+    return system_error_text(err);
+}
+
+DataFile::DataFile(int dir, std::string_view name) : name_(name) {
+    // Opened without waiting: a FIFO with no writer would block the open.
+    fd_ = ::openat(dir, name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int err = errno;
+        throw Failure(FailureKind::OpenMissing, "cannot open " + name_ + ": " + open_failure_text(dir, err));
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        throw Failure(FailureKind::OpenMissing, "cannot open " + name_ + ": " + system_error_text(err));
+    }
+    if (!S_ISREG(st.st_mode))
+        throw Failure(FailureKind::NotRegular, "cannot read " + name_ + ": it is " + kind_of_file(st.st_mode));
+    id_ = id_of(st);
+    reader_ = std::make_unique<LineReader>(fd_, kLineLimit);
+}
+
+DataFile::DataFile(std::string_view name, const LoadedFile& loaded) : name_(name), loaded_(&loaded) {
+    if (!loaded.open_failure.empty()) throw Failure(FailureKind::OpenMissing, loaded.open_failure);
+}
+
+DataFile::~DataFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool DataFile::next(std::string_view& line) {
+    if (again_) {
+        again_ = false;
+        ++line_no_;
+        line = last_;
+        return true;
+    }
+    if (loaded_) {
+        if (static_cast<std::size_t>(line_no_) >= loaded_->lines.size()) return false;
+        line = loaded_->lines[static_cast<std::size_t>(line_no_++)];
+        return true;
+    }
+    switch (reader_->next(line)) {
+        case LineReader::Got::Line:
+            ++line_no_;
+            last_.assign(line);
+            return true;
+        case LineReader::Got::End: return false;
+        case LineReader::Got::TooLong:
+            throw Failure(FailureKind::LineTooLong,
+                          name_ + " line " + std::to_string(line_no_ + 1) + " is longer than 64 KiB");
+        case LineReader::Got::Error: break;
+    }
+    throw Failure(FailureKind::ReadFailed, "cannot read " + name_ + ": " + system_error_text(reader_->error()));
+}
+
+void DataFile::step_back() {
+    if (line_no_ == 0) return;
+    --line_no_;
+    if (!loaded_) again_ = true;
+}
+
+OutFile::OutFile(int dir, std::string_view name) : name_(name) {
+    fd_ = ::openat(dir, name_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        const int err = errno;
+        throw Failure(FailureKind::OpenCreate, "cannot create " + name_ + ": " + open_failure_text(dir, err));
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags != -1) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        throw Failure(FailureKind::OpenCreate, "cannot create " + name_ + ": " + system_error_text(err));
+    }
+    id_ = id_of(st);
+    regular_ = S_ISREG(st.st_mode);
+}
+
+OutFile::~OutFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutFile::start() {
+    if (regular_ && ::ftruncate(fd_, 0) != 0) {
+        const int err = errno;
+        throw Failure(FailureKind::OpenCreate, "cannot replace " + name_ + ": " + system_error_text(err));
+    }
+}
+
+void OutFile::line(std::string_view text) {
+    block_ += text;
+    block_ += "\r\n";
+    if (block_.size() >= kBlock) sync();
+}
+
+void OutFile::sync() {
+    if (block_.empty() || failed_) return;
+    std::size_t done = 0;
+    int err = 0;
+    while (done < block_.size()) {
+        const ssize_t n = ::write(fd_, block_.data() + done, block_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (err == 0) {
+        size_ += static_cast<off_t>(done);
+        block_.clear();
+        return;
+    }
+    // Whole records only: a record cut by the failed write is taken back.
+    const std::size_t end = std::string_view(block_.data(), done).rfind("\r\n");
+    const std::size_t keep = end == std::string_view::npos ? 0 : end + 2;
+    if (regular_ && keep < done) {
+        if (::ftruncate(fd_, size_ + static_cast<off_t>(keep)) != 0) {
+            // Nothing more can be done for the file; the failure says what happened.
+        }
+    }
+    size_ += static_cast<off_t>(keep);
+    block_.clear();
+    failed_ = true;
+    throw Failure(FailureKind::WriteFailed, "cannot write " + name_ + ": " + system_error_text(err));
+}
+
+}  // namespace halmor::io
