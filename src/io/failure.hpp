@@ -34,6 +34,7 @@ public:
     Failure(FailureKind kind, std::string message, Place where = {});
 
     FailureKind kind() const { return kind_; }
+    bool has_place() const { return where_.line != 0; }
     const std::string& message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }
 

@@ -220,6 +220,21 @@ private:
 };
 
 template <class Reader, class Make, class... Args>
+bool read_statement(Io& io, At at, bool end_branch, Make&& make, Args&&... args);
+
+// A failure of the lines themselves (one too long, a failed read) gets the
+// place of the statement that read them.
+template <class Reader, class Make, class... Args>
+bool read_at(Io& io, At at, bool end_branch, Make&& make, Args&&... args) {
+    try {
+        return read_statement<Reader>(io, at, end_branch, std::forward<Make>(make), std::forward<Args>(args)...);
+    } catch (const Failure& f) {
+        if (f.has_place()) throw;
+        throw Failure(f.kind(), f.message(), at.where);
+    }
+}
+
+template <class Reader, class Make, class... Args>
 bool read_statement(Io& io, At at, bool end_branch, Make&& make, Args&&... args) {
     const bool again = io.may_ask_again(at.unit);
     Snapshot snap;
@@ -263,7 +278,7 @@ void write(io::Io& io, At at, const io::Layout& layout, const Args&... args) {
 // One read statement through a layout; the end of the input ends the run.
 template <class... Args>
 void read(io::Io& io, At at, io::ReadLayout<io::kind_of<Args>()...> layout, Args&&... args) {
-    io::read_statement<io::RecordReader>(
+    io::read_at<io::RecordReader>(
         io, at, false, [&](io::LineSource& s) { return io::RecordReader(layout.get(), s); },
         std::forward<Args>(args)...);
 }
@@ -271,7 +286,7 @@ void read(io::Io& io, At at, io::ReadLayout<io::kind_of<Args>()...> layout, Args
 // A read with an end-of-file branch: false when the input has ended.
 template <class... Args>
 [[nodiscard]] bool read_or_end(io::Io& io, At at, io::ReadLayout<io::kind_of<Args>()...> layout, Args&&... args) {
-    return io::read_statement<io::RecordReader>(
+    return io::read_at<io::RecordReader>(
         io, at, true, [&](io::LineSource& s) { return io::RecordReader(layout.get(), s); },
         std::forward<Args>(args)...);
 }
@@ -279,7 +294,7 @@ template <class... Args>
 // One free-form read.
 template <class... Args>
 void read_list(io::Io& io, At at, Args&&... args) {
-    io::read_statement<io::FreeFormReader>(
+    io::read_at<io::FreeFormReader>(
         io, at, false, [](io::LineSource& s) { return io::FreeFormReader(s); }, std::forward<Args>(args)...);
 }
 

@@ -32,12 +32,12 @@ void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*
 
 void blanks(std::string& out, int n) { out.append(static_cast<std::size_t>(n), ' '); }
 
-// Inf and NaN: the text, a minus sign first when the sign bit is set,
-// at the left of the field and followed by blanks.
+// Inf and NaN: the text at the left of the field, followed by blanks; a
+// negative infinity has its minus sign, a NaN (neither negative nor
+// positive, whatever its sign bit) none.
 bool put_special(std::string& out, double v, int w) {
     if (std::isfinite(v)) return false;
-    std::string_view t = std::isnan(v) ? (std::signbit(v) ? "-NaN" : "NaN")
-                                       : (std::signbit(v) ? "-Inf" : "Inf");
+    const std::string_view t = std::isnan(v) ? "NaN" : std::signbit(v) ? "-Inf" : "Inf";
     if (static_cast<int>(t.size()) > w) {
         stars(out, w);
     } else {

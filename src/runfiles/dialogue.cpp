@@ -1,10 +1,35 @@
 #include <cmath>
+#include <string>
+#include <string_view>
 
+#include "io/failure.hpp"
 #include "io/line_io.hpp"
 #include "model/answers.hpp"
 #include "runfiles/run_files.hpp"
 
 namespace halmor {
+namespace {
+
+// The menu is read with (I1): its first column alone counts. When the answer
+// is taken as something else than it says (3 acts as 1, 12 is 1, an empty
+// answer or a blank first column is Quit), a warning names it; a comment
+// after the digit, as answer files carry, draws none.
+void name_menu_answer(io::Io& io, int ifile) {
+    const std::string_view a = io.last_answer();
+    const std::string_view first = a.substr(0, a.find_first_of(" \t"));
+    if (ifile != 3 && first.size() == 1 && first[0] == static_cast<char>('0' + ifile)) return;
+    const std::string where = " at answer line " + std::to_string(io.answer_line());
+    const char* taken = ifile <= 0 ? "0 (Quit)" : ifile == 2 ? "2 (PLUV-QVN)" : "1 (DERANT-QVN)";
+    if (ifile == 3)
+        io.warn("the menu answer \"3\"" + where + " acts as " + taken);
+    else if (a.find_first_not_of(" \t") == std::string_view::npos)
+        io.warn("the empty menu answer" + where + " is taken as " + taken);
+    else
+        io.warn("the menu answer " + io::quoted(a) + where + " is taken as " + taken +
+                ": the menu reads the first column only");
+}
+
+}  // namespace
 
 void files(io::Io& io, Records& r, FileParams& p) {
     const int scr = r.outpu.iuscr;
@@ -26,6 +51,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
                   "'DERANT-QVN (1) or PLUV-QVN (2), or to Quit (0)',/)");
             read(io, key, "(I1)", ifile);
         } while (ifile > 3);
+        name_menu_answer(io, ifile);
         // A negative digit cannot come from (I1); anything below 1 is Quit.
         if (ifile <= 0) return;
 

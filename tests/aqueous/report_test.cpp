@@ -142,8 +142,8 @@ TEST_F(ReportTest, MolesWithZeroWaterWritesInfinities) {
 }
 
 // Nothing typed in the moles mode: no rows, and the weight per kilogram of
-// water is 0/0, written as NaN ("-NaN" where the processor's 0/0 carries the
-// sign bit, as x86's default NaN does).
+// water is 0/0, written as NaN without a sign (x86's 0/0 carries the sign
+// bit; a NaN is neither negative nor positive all the same).
 TEST_F(ReportTest, MolesWithNothingTypedWritesNaN) {
     c.nspec = 3;
     c.iunit = 4;
@@ -154,9 +154,7 @@ TEST_F(ReportTest, MolesWithNothingTypedWritesNaN) {
     ASSERT_GT(lines.size(), 15u);
     EXPECT_EQ(lines[12], "");
     EXPECT_EQ(lines[13], "");
-    volatile double zero = 0.0;  // divided at run time, as the program does
-    const double nan = zero / zero;  // the NaN this processor makes of 0/0
-    const std::string nan_field = std::signbit(nan) ? "-NaN      " : "NaN       ";
+    const std::string nan_field = "NaN       ";
     EXPECT_EQ(lines[14], "    Total weight in kilograms:      0.00000     " + nan_field);
     EXPECT_EQ(lines[15], "    Charge balance:                 0.0000E+00");
 }

@@ -230,13 +230,15 @@ const FormCase kRealCases[] = {
     {'G', 9, 3, -0.0, " 0.00    "},
 
     // Inf and NaN: at the left, padded with blanks; asterisks when too narrow.
+    // A NaN is neither negative nor positive: no sign, whatever its sign bit.
     {'G', 9, 3, -kInf, "-Inf     "},
     {'G', 9, 3, kInf, "Inf      "},
     {'E', 10, 4, kNaN, "NaN       "},
-    {'E', 10, 4, kMinusNaN, "-NaN      "},
+    {'E', 10, 4, kMinusNaN, "NaN       "},
+    {'G', 9, 3, kMinusNaN, "NaN      "},
     {'F', 3, 1, kInf, "Inf"},
     {'F', 3, 1, -kInf, "***"},
-    {'F', 4, 1, kMinusNaN, "-NaN"},
+    {'F', 3, 1, kMinusNaN, "NaN"},
     {'F', 2, 1, kNaN, "**"},
     {'G', 19, 12, -kInf, "-Inf               "},
 };

@@ -50,9 +50,10 @@ inline std::vector<std::string> lines_of(std::string_view s) {
     return v;
 }
 
-// Inf and NaN: the text, "-" first when the sign bit is set, left-aligned.
+// Inf and NaN: the text, "-" first for a negative infinity, left-aligned; a
+// NaN has no sign.
 inline std::string special(double v, int w) {
-    std::string t = std::string(std::signbit(v) ? "-" : "") + (std::isnan(v) ? "NaN" : "Inf");
+    std::string t = std::isnan(v) ? "NaN" : std::signbit(v) ? "-Inf" : "Inf";
     return t + std::string(static_cast<std::size_t>(w) - t.size(), ' ');
 }
 
