@@ -48,9 +48,18 @@ std::string_view RecordReader::field(std::size_t w) {
 void RecordReader::bad(std::string_view what, std::string_view f, std::size_t width) {
     status_ = ReadStatus::Bad;
     const std::size_t first = pos_ - width + 1;
-    trouble_ = std::string(what) + " " + quoted(f) + " in column";
-    trouble_ += width == 1 ? " " + std::to_string(first)
-                           : "s " + std::to_string(first) + "-" + std::to_string(pos_);
+    trouble_.assign(what);
+    trouble_ += ' ';
+    trouble_ += quoted(f);
+    if (width == 1) {
+        trouble_ += " in column ";
+        trouble_ += std::to_string(first);
+    } else {
+        trouble_ += " in columns ";
+        trouble_ += std::to_string(first);
+        trouble_ += '-';
+        trouble_ += std::to_string(pos_);
+    }
 }
 
 void RecordReader::get(int& v) {
