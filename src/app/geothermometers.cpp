@@ -1,0 +1,194 @@
+#include "app/geothermometers.hpp"
+
+#include <cmath>
+#include <string_view>
+
+namespace halmor {
+namespace {
+
+constexpr double kZeroCelsius = 273.15;  // K
+
+// What a geothermometer says about itself.
+//
+// The ranges of validity are the ones commonly stated for each equation;
+// where the quoted ranges differ, the narrower one is taken, so that a
+// figure is rather flagged once too often than passed as sound when the
+// equation was never meant for it:
+// - Silica (quartz with and without steam loss, chalcedony): 0-250 C, the
+//   range stated with the equations. Above about 250 C these linear fits part
+//   from the measured quartz solubility. Which silica phase controls a water
+//   (chalcedony in many cooler waters, quartz in hotter ones) is the
+//   geochemist's judgement and no range can express it, so no narrower bound
+//   is invented at the cool end.
+// - Na/K (both): 180-350 C. The ratio is set by feldspar exchange only in hot
+//   reservoirs and is known to give too high figures for cool waters; the
+//   quoted floors run from 150 to 180 C and the higher is taken. The
+//   calibrating well waters end at about 350 C.
+// - K/Mg: 50-300 C. The ratio re-equilibrates fast and is the thermometer for
+//   cooler waters, where the Na/K ratio no longer holds; its calibrating
+//   assemblage is not used above about 300 C.
+// - Na-K-Ca: 4-340 C, the temperatures of the waters the equation was fitted on.
+//   No Mg correction is applied: a Mg-rich water gives too high a figure here,
+//   and K/Mg is the one to read for it.
+struct Descriptor {
+    std::string_view id, name, equation, source, validity;
+    double from_c, to_c;
+};
+
+constexpr Descriptor kQuartzNoSteamLoss{
+    "quartz_no_steam_loss", "Quartz, no steam loss",
+    "t = 1309 / (5.19 - log10 SiO2) - 273.15, SiO2 in mg/kg",
+    "Fournier 1977", "0-250 C", 0.0, 250.0};
+constexpr Descriptor kQuartzMaxSteamLoss{
+    "quartz_max_steam_loss", "Quartz, maximum steam loss",
+    "t = 1522 / (5.75 - log10 SiO2) - 273.15, SiO2 in mg/kg",
+    "Fournier 1977", "0-250 C", 0.0, 250.0};
+constexpr Descriptor kChalcedony{
+    "chalcedony", "Chalcedony",
+    "t = 1032 / (4.69 - log10 SiO2) - 273.15, SiO2 in mg/kg",
+    "Fournier 1977", "0-250 C", 0.0, 250.0};
+constexpr Descriptor kNaKFournier{
+    "na_k_fournier_1979", "Na/K (Fournier)",
+    "t = 1217 / (1.483 + log10(Na/K)) - 273.15, Na and K in mg/kg",
+    "Fournier 1979", "180-350 C", 180.0, 350.0};
+constexpr Descriptor kNaKGiggenbach{
+    "na_k_giggenbach_1988", "Na/K (Giggenbach)",
+    "t = 1390 / (1.75 + log10(Na/K)) - 273.15, Na and K in mg/kg",
+    "Giggenbach 1988", "180-350 C", 180.0, 350.0};
+constexpr Descriptor kKMgGiggenbach{
+    "k_mg_giggenbach_1988", "K/Mg (Giggenbach)",
+    "t = 4410 / (14.0 - log10(K^2/Mg)) - 273.15, K and Mg in mg/kg",
+    "Giggenbach 1988", "50-300 C", 50.0, 300.0};
+constexpr Descriptor kNaKCa{
+    "na_k_ca_fournier_truesdell_1973", "Na-K-Ca",
+    "t = 1647 / (log10(Na/K) + beta (log10(sqrt(Ca)/Na) + 2.06) + 2.47) - 273.15, "
+    "Na, K and Ca in mg/kg; beta = 4/3, or 1/3 when beta = 4/3 gives above 100 C "
+    "or when log10(sqrt(Ca)/Na) + 2.06 is negative",
+    "Fournier and Truesdell 1973", "4-340 C", 4.0, 340.0};
+
+Geothermometer described(const Descriptor& d) {
+    Geothermometer g;
+    g.id = d.id;
+    g.name = d.name;
+    g.equation = d.equation;
+    g.source = d.source;
+    g.validity = d.validity;
+    g.valid_from_c = d.from_c;
+    g.valid_to_c = d.to_c;
+    return g;
+}
+
+// Adds to `reason` why a concentration cannot enter a logarithm; true when it can.
+bool usable(std::string_view species, const std::optional<double>& v, std::string& reason) {
+    std::string_view why;
+    if (!v)
+        why = " missing";
+    else if (!std::isfinite(*v))
+        why = " is not a finite number";
+    else if (*v < 0.0)
+        why = " is negative";
+    else if (*v == 0.0)
+        why = " is zero";
+    else
+        return true;
+    if (!reason.empty()) reason += "; ";
+    reason.append(species).append(why);
+    return false;
+}
+
+// Sets the temperature numerator / denominator (K) in degrees C, or the reason
+// when the denominator is not positive; then the range flag.
+void set_kelvin_ratio(Geothermometer& g, double numerator, double denominator) {
+    if (!(denominator > 0.0)) {
+        g.reason = "denominator not positive";
+        return;
+    }
+    g.t_celsius = numerator / denominator - kZeroCelsius;
+    g.outside_range = *g.t_celsius < g.valid_from_c || *g.t_celsius > g.valid_to_c;
+}
+
+// Logarithms of ratios are taken as differences of logarithms, which neither
+// overflow nor underflow.
+Geothermometer silica(const Descriptor& d, double a, double b, const SoluteMgKg& w) {
+    Geothermometer g = described(d);
+    if (usable("SiO2", w.sio2, g.reason)) set_kelvin_ratio(g, a, b - std::log10(*w.sio2));
+    return g;
+}
+
+Geothermometer na_k(const Descriptor& d, double a, double b, const SoluteMgKg& w) {
+    Geothermometer g = described(d);
+    const bool na = usable("Na", w.na, g.reason);
+    const bool k = usable("K", w.k, g.reason);
+    if (na && k) set_kelvin_ratio(g, a, b + (std::log10(*w.na) - std::log10(*w.k)));
+    return g;
+}
+
+Geothermometer k_mg(const SoluteMgKg& w) {
+    Geothermometer g = described(kKMgGiggenbach);
+    const bool k = usable("K", w.k, g.reason);
+    const bool mg = usable("Mg", w.mg, g.reason);
+    if (k && mg) set_kelvin_ratio(g, 4410.0, 14.0 - (2.0 * std::log10(*w.k) - std::log10(*w.mg)));
+    return g;
+}
+
+Geothermometer na_k_ca(const SoluteMgKg& w) {
+    Geothermometer g = described(kNaKCa);
+    const bool na = usable("Na", w.na, g.reason);
+    const bool k = usable("K", w.k, g.reason);
+    const bool ca = usable("Ca", w.ca, g.reason);
+    if (!(na && k && ca)) return g;
+
+    const double log_na_k = std::log10(*w.na) - std::log10(*w.k);
+    // log10(sqrt(Ca)/Na) + 2.06 is log10(sqrt(mCa)/mNa) in molalities.
+    const double ca_term = 0.5 * std::log10(*w.ca) - std::log10(*w.na) + 2.06;
+    auto denominator = [&](double beta) { return log_na_k + beta * ca_term + 2.47; };
+
+    double beta = 4.0 / 3.0;
+    if (ca_term < 0.0) {
+        beta = 1.0 / 3.0;
+    } else {
+        // Whenever beta = 1/3 can be formed at all, beta = 4/3 gives a larger
+        // denominator (ca_term >= 0); one that is not positive here is not
+        // positive for 1/3 either, so no switch is tried.
+        const double d43 = denominator(beta);
+        if (d43 > 0.0 && 1647.0 / d43 - kZeroCelsius > 100.0) beta = 1.0 / 3.0;
+    }
+    g.beta = beta;
+    set_kelvin_ratio(g, 1647.0, denominator(beta));
+    return g;
+}
+
+// A share of a ternary coordinate: usable when present, finite and not negative.
+bool share(const std::optional<double>& v) { return v && std::isfinite(*v) && *v >= 0.0; }
+
+std::optional<Ternary> normalised(double a, double b, double c) {
+    const double sum = a + b + c;
+    if (!(sum > 0.0) || !std::isfinite(sum)) return std::nullopt;
+    return Ternary{100.0 * a / sum, 100.0 * b / sum, 100.0 * c / sum};
+}
+
+}  // namespace
+
+std::vector<Geothermometer> geothermometers(const SoluteMgKg& w) {
+    return {
+        silica(kQuartzNoSteamLoss, 1309.0, 5.19, w),
+        silica(kQuartzMaxSteamLoss, 1522.0, 5.75, w),
+        silica(kChalcedony, 1032.0, 4.69, w),
+        na_k(kNaKFournier, 1217.0, 1.483, w),
+        na_k(kNaKGiggenbach, 1390.0, 1.75, w),
+        k_mg(w),
+        na_k_ca(w),
+    };
+}
+
+std::optional<Ternary> na_k_mg(const SoluteMgKg& w) {
+    if (!share(w.na) || !share(w.k) || !share(w.mg)) return std::nullopt;
+    return normalised(*w.na / 1000.0, *w.k / 100.0, std::sqrt(*w.mg));
+}
+
+std::optional<Ternary> cl_so4_hco3(const SoluteMgKg& w) {
+    if (!share(w.cl) || !share(w.so4) || !share(w.hco3)) return std::nullopt;
+    return normalised(*w.cl, *w.so4, *w.hco3);
+}
+
+}  // namespace halmor
