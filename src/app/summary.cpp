@@ -1,0 +1,246 @@
+#include "app/summary.hpp"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+namespace halmor {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Shortest text that reads back as the same double ("inf", "nan" for those).
+std::string shortest(double v) {
+    std::array<char, 64> buf{};
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    return std::string(buf.data(), r.ptr);
+}
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+constexpr std::string_view kMolalitySuffix = " (mol/kgw)";
+constexpr std::string_view kRecombinedSuffix = " (mol/kgw, recombined)";
+
+constexpr std::array<std::string_view, 6> kLeading{summary_column::kSample, summary_column::kStatus,
+                                                   summary_column::kUnit,   summary_column::kPH,
+                                                   summary_column::kTempC,  summary_column::kDensity};
+constexpr std::array<std::string_view, 4> kBalance{summary_column::kCations, summary_column::kAnions,
+                                                   summary_column::kBalanceError, summary_column::kBalanceFlag};
+
+// Where a column stands in the header: its group, and its place in a group
+// of fixed order (first appearance decides within the other groups).
+std::pair<int, std::size_t> place(std::string_view name) {
+    if (auto it = std::find(kLeading.begin(), kLeading.end(), name); it != kLeading.end())
+        return {0, static_cast<std::size_t>(it - kLeading.begin())};
+    if (auto it = std::find(kBalance.begin(), kBalance.end(), name); it != kBalance.end())
+        return {2, static_cast<std::size_t>(it - kBalance.begin())};
+    if (ends_with(name, kRecombinedSuffix)) return {3, 0};
+    if (ends_with(name, kMolalitySuffix)) return {1, 0};
+    return {4, 0};
+}
+
+// A field as CSV holds it: quoted by libcsv only where a reader needs it.
+void put_field(std::string& out, std::string_view field) {
+    const bool needs_quotes = field.find_first_of(",\"\r\n") != std::string_view::npos ||
+                              (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
+                                                  field.back() == ' ' || field.back() == '\t'));
+    if (!needs_quotes) {
+        out += field;
+        return;
+    }
+    std::string quoted(2 * field.size() + 2, '\0');
+    const std::size_t n = csv_write(quoted.data(), quoted.size(), field.data(), field.size());
+    quoted.resize(n);
+    out += quoted;
+}
+
+std::string cell_text(const SummaryValue& v) {
+    if (const double* d = std::get_if<double>(&v)) return shortest(*d);
+    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+    return "";
+}
+
+// Numbers go into the JSON tree as marked text and are put back as bare
+// digits after the dump, so that their digits are those of std::to_chars.
+constexpr char kMark = '\x01';
+constexpr std::string_view kDumpedMark = "\"\\u0001";
+
+Json number(double v) {
+    if (!std::isfinite(v)) return shortest(v);  // JSON has no infinity or NaN: "inf", "-inf", "nan"
+    return std::string(1, kMark) + shortest(v);
+}
+
+Json value_json(const SummaryValue& v) {
+    if (const double* d = std::get_if<double>(&v)) return number(*d);
+    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+    return nullptr;
+}
+
+void check_text(std::string_view s) {
+    if (!s.empty() && s.front() == kMark)
+        throw std::invalid_argument("a summary text may not begin with the control character U+0001");
+}
+
+// Floating-point numbers of the details put in as marked text; their texts checked.
+void mark_numbers(Json& j) {
+    if (j.is_number_float()) {
+        j = number(j.get<double>());
+    } else if (j.is_string()) {
+        check_text(j.get_ref<const std::string&>());
+    } else if (j.is_structured()) {
+        for (auto& item : j) mark_numbers(item);
+    }
+}
+
+std::string unmark(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t mark = text.find(kDumpedMark, at);
+        if (mark == std::string::npos) break;
+        const std::size_t start = mark + kDumpedMark.size();
+        const std::size_t end = text.find('"', start);
+        out.append(text, at, mark - at);
+        out.append(text, start, end - start);
+        at = end + 1;
+    }
+    out.append(text, at, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+namespace summary_column {
+std::string molality(std::string_view species) { return std::string(species) + std::string(kMolalitySuffix); }
+std::string recombined(std::string_view species) { return std::string(species) + std::string(kRecombinedSuffix); }
+}  // namespace summary_column
+
+ChargeBalance charge_balance(std::span<const ChargedSpecies> species) {
+    double positive = 0.0;
+    double negative = 0.0;
+    for (const ChargedSpecies& s : species) {
+        const double eq = s.charge * s.molality;
+        if (s.charge > 0.0) positive += eq;
+        if (s.charge < 0.0) negative -= eq;
+    }
+    ChargeBalance b;
+    b.cations = 1000.0 * positive;
+    b.anions = 1000.0 * negative;
+    const double total = b.cations + b.anions;
+    if (total != 0.0) {
+        b.error = 100.0 * (b.cations - b.anions) / total;
+        b.high = std::fabs(*b.error) > 5.0;
+    }
+    return b;
+}
+
+void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
+    auto& c = record.columns;
+    c.emplace_back(summary_column::kCations, balance.cations);
+    c.emplace_back(summary_column::kAnions, balance.anions);
+    c.emplace_back(summary_column::kBalanceError,
+                   balance.error ? SummaryValue(*balance.error) : SummaryValue(std::monostate{}));
+    c.emplace_back(summary_column::kBalanceFlag,
+                   balance.high ? SummaryValue(std::string("high")) : SummaryValue(std::monostate{}));
+}
+
+void Summary::add(SampleRecord record) {
+    std::unordered_set<std::string_view> names;
+    for (const auto& [name, value] : record.columns) {
+        check_text(name);
+        if (const std::string* s = std::get_if<std::string>(&value)) check_text(*s);
+        if (!names.insert(name).second)
+            throw std::invalid_argument("the column \"" + name + "\" appears twice in one sample");
+    }
+    if (!record.details_json.empty()) {
+        Json details;
+        try {
+            details = Json::parse(record.details_json);
+        } catch (const Json::parse_error& e) {
+            throw std::invalid_argument(std::string("the details are not JSON: ") + e.what());
+        }
+        if (!details.is_object()) throw std::invalid_argument("the details are not a JSON object");
+        mark_numbers(details);
+    }
+    records_.push_back(std::move(record));
+}
+
+std::string Summary::csv() const {
+    // Columns in order of first appearance, then grouped.
+    std::vector<std::string> header;
+    std::unordered_set<std::string> seen;
+    for (const SampleRecord& r : records_)
+        for (const auto& [name, value] : r.columns)
+            if (seen.insert(name).second) header.push_back(name);
+    std::stable_sort(header.begin(), header.end(),
+                     [](const std::string& a, const std::string& b) { return place(a) < place(b); });
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t k = 0; k < header.size(); ++k) position.emplace(header[k], k);
+
+    std::string out;
+    for (std::size_t k = 0; k < header.size(); ++k) {
+        if (k > 0) out += ',';
+        put_field(out, header[k]);
+    }
+    out += "\r\n";
+    std::vector<const SummaryValue*> row(header.size());
+    for (const SampleRecord& r : records_) {
+        std::fill(row.begin(), row.end(), nullptr);
+        for (const auto& [name, value] : r.columns) row[position.at(name)] = &value;
+        for (std::size_t k = 0; k < header.size(); ++k) {
+            if (k > 0) out += ',';
+            if (row[k] != nullptr) put_field(out, cell_text(*row[k]));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string Summary::json(std::string_view program, std::string_view version) const {
+    Json doc;
+    doc["program"] = std::string(program);
+    doc["version"] = std::string(version);
+    doc["units"] = {
+        {std::string(summary_column::kPH), "pH scale"},
+        {std::string(summary_column::kTempC), "deg. C"},
+        {std::string(summary_column::kDensity), "g/cm3"},
+        {summary_column::molality("NAME"), "mol per kg of water"},
+        {std::string(summary_column::kCations), "meq per kg of water"},
+        {std::string(summary_column::kAnions), "meq per kg of water"},
+        {std::string(summary_column::kBalanceError), "per cent"},
+        {summary_column::recombined("NAME"), "mol per kg of water, after the gas was added or subtracted"},
+    };
+    doc["charge_balance"] = {
+        {"formula", "100 * (cations - anions) / (cations + anions)"},
+        {"cations", "1000 * sum of charge * molality over the species of positive charge"},
+        {"anions", "1000 * sum of |charge| * molality over the species of negative charge"},
+        {"species", "the converted species of the report's table; additional species are not in it"},
+        {"flag", "high when the magnitude of the error is above 5 per cent"},
+    };
+    Json samples = Json::array();
+    for (const SampleRecord& r : records_) {
+        Json sample = Json::object();
+        for (const auto& [name, value] : r.columns) sample[name] = value_json(value);
+        if (!r.details_json.empty()) {
+            Json details = Json::parse(r.details_json);
+            mark_numbers(details);
+            sample["details"] = std::move(details);
+        }
+        samples.push_back(std::move(sample));
+    }
+    doc["samples"] = std::move(samples);
+    return unmark(doc.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
+}
+
+}  // namespace halmor

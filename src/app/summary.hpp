@@ -1,0 +1,83 @@
+// The summary of many runs: one row (CSV) or one object (JSON) per sample,
+// with the figures of each run's report, and the charge balance worked out
+// from the report's molalities. Pure: the texts are returned, not written.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace halmor {
+
+// A cell of the summary: blank, a number, or text.
+using SummaryValue = std::variant<std::monostate, double, std::string>;
+
+// One sample: its cells by column name, in the order the caller gives them,
+// and details that only the JSON carries.
+struct SampleRecord {
+    std::vector<std::pair<std::string, SummaryValue>> columns;
+    // A JSON object (text) put under "details" in the sample's JSON object,
+    // such as the reasons of each figure; empty for none.
+    std::string details_json;
+};
+
+// Column names shared by the driver and the summary.
+namespace summary_column {
+inline constexpr std::string_view kSample = "sample";
+inline constexpr std::string_view kStatus = "status";
+inline constexpr std::string_view kUnit = "unit";
+inline constexpr std::string_view kPH = "pH";
+inline constexpr std::string_view kTempC = "temp_C";
+inline constexpr std::string_view kDensity = "density (g/cm3)";
+inline constexpr std::string_view kCations = "cations (meq/kgw)";
+inline constexpr std::string_view kAnions = "anions (meq/kgw)";
+inline constexpr std::string_view kBalanceError = "charge balance error (%)";
+inline constexpr std::string_view kBalanceFlag = "charge balance flag";
+// "NAME (mol/kgw)": the molality of a species of the report's table.
+std::string molality(std::string_view species);
+// "NAME (mol/kgw, recombined)": its molality after the gas was added or subtracted.
+std::string recombined(std::string_view species);
+}  // namespace summary_column
+
+// One species of the report's table: its ionic charge and its molality.
+struct ChargedSpecies {
+    double charge = 0.0;
+    double molality = 0.0;
+};
+
+struct ChargeBalance {
+    double cations = 0.0;               // meq per kg of water: 1000 x sum of charge x molality, charge > 0
+    double anions = 0.0;                // meq per kg of water: the same for charge < 0, as a positive figure
+    std::optional<double> error;        // 100 x (cations - anions) / (cations + anions); none when both are 0
+    bool high = false;                  // the error's magnitude is above 5 per cent
+};
+
+ChargeBalance charge_balance(std::span<const ChargedSpecies> species);
+
+// The four charge-balance cells, appended to a record: the sums, the error
+// (blank when there is none) and the flag ("high" or blank).
+void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
+
+class Summary {
+public:
+    // Adds a sample after the ones already added. Throws std::invalid_argument
+    // when the details are not a JSON object.
+    void add(SampleRecord record);
+
+    // The CSV text: a header of every column used, the fixed ones first, then
+    // the molalities, the charge balance and the recombined molalities (each
+    // group in order of first appearance), then any others; one row per sample.
+    std::string csv() const;
+    // The JSON text: program, version, units, the charge-balance formula,
+    // and the samples in the order added.
+    std::string json(std::string_view program, std::string_view version) const;
+
+private:
+    std::vector<SampleRecord> records_;
+};
+
+}  // namespace halmor
