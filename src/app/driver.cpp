@@ -33,6 +33,7 @@ void dialogue(Run& run) {
     run.entry = analysis_step(io, r);
     specie(r, run.entry.dens);
     aqueous_report(io, r, run.entry);
+    run.reported_names = r.spec.spname;  // a gas phase renames slots 5 to 7; a summary shows the report's names
     if (gas_question(io, r) && cgas(io, r, run.gas, 0) == GasResult::NoGas) {
         // No gas to enter: the run files of the water analysis, then the end.
         files(io, r, run.par);
@@ -54,7 +55,9 @@ int run_dialogue(Run& run) {
         return 0;
     } catch (const io::Failure& f) {
         run.io.salvage();
-        run.console.error_line(f.diagnostic());
+        const std::string line = f.diagnostic();
+        run.diagnostic = line.substr(8);
+        run.console.error_line(line);
         return 2;
     }
 }

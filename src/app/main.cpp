@@ -4,10 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "app/command_line.hpp"
 #include "app/run.hpp"
 #include "io/console.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     // A full disk, a file-size limit or a closed pipe arrive as failed writes,
     // which end the run with a diagnostic, not as signals that kill it.
     std::signal(SIGPIPE, SIG_IGN);
@@ -21,6 +22,7 @@ int main() {
     }
     halmor::io::StandardConsole console;
     try {
+        if (argc > 1) return halmor::run_command_line(argc, argv, console);
         auto run = std::make_unique<halmor::Run>(console);
         return halmor::run_dialogue(*run);
     } catch (const std::exception& e) {

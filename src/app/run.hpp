@@ -2,6 +2,8 @@
 // leave for each other, the run-file parameters and the unit table.
 #pragma once
 
+#include <string>
+
 #include "aqueous/entry.hpp"
 #include "gas/gas_state.hpp"
 #include "io/console.hpp"
@@ -21,6 +23,8 @@ struct Run {
     GasState gas;
     FileParams par;
     io::Io io;
+    Slots<Name, kSlots + kForms> reported_names;  // the species names as the aqueous report printed them
+    std::string diagnostic;  // the diagnostic of a run ended by a failure, without "halmor: "
 };
 
 // The whole dialogue once, from the opening of the files to its end. Returns

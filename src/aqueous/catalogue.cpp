@@ -20,23 +20,32 @@ Outcome catalogue(io::Io& io, Records& r) {
         read_list(io, key, r.autre.nspec);
     } while (r.autre.nspec > kSlots || r.autre.nspec < 0);
 
+    if (find_h_plus(io, r) == Outcome::Stop) {
+        write(io, scr, "(/,/,5X,'Cannot find \"H+     \" record in kestoban file',/)");
+        return Outcome::Stop;
+    }
+    SpeciesTables& s = r.spec;
+    for (int i = 1; i <= r.autre.nspec; ++i) read(io, dbf, "(A20,F2.0,T40,F8.5)", s.spname[i], s.zchg[i], s.gfw[i]);
+    force_species(s);
+    return Outcome::Continue;
+}
+
+Outcome find_h_plus(io::Io& io, const Records& r) {
+    const int dbf = r.input.iudbf;
     // The component list starts at the line whose first eight columns are
     // "H+" and six blanks.
     const Text<8> search_key("H+      ");
     Text<8> hkey;
     for (;;) {
-        if (!read_or_end(io, dbf, "(A8)", hkey)) {
-            write(io, scr, "(/,/,5X,'Cannot find \"H+     \" record in kestoban file',/)");
-            return Outcome::Stop;
-        }
+        if (!read_or_end(io, dbf, "(A8)", hkey)) return Outcome::Stop;
         if (hkey == search_key) break;
     }
     io.backspace(dbf);
+    return Outcome::Continue;
+}
 
-    SpeciesTables& s = r.spec;
-    for (int i = 1; i <= r.autre.nspec; ++i) read(io, dbf, "(A20,F2.0,T40,F8.5)", s.spname[i], s.zchg[i], s.gfw[i]);
-
-    // The forced species; their weights are single-precision values widened to double.
+void force_species(SpeciesTables& s) {
+    // Their weights are single-precision values widened to double.
     s.spname[19] = "Au+";
     s.gfw[19] = widened(196.97f);
     s.spname[20] = "Hg++";
@@ -45,7 +54,6 @@ Outcome catalogue(io::Io& io, Records& r) {
     s.gfw[24] = widened(121.75f);
     s.spname[25] = "As+++";
     s.gfw[25] = widened(74.92f);
-    return Outcome::Continue;
 }
 
 }  // namespace halmor

@@ -13,4 +13,11 @@ namespace halmor {
 // message on the console).
 Outcome catalogue(io::Io& io, Records& r);
 
+// The search for the H+ line: the database then stands on it, the next read
+// takes it. Stop when the database has none (nothing is written).
+Outcome find_h_plus(io::Io& io, const Records& r);
+
+// The four forced element ions of slots 19, 20, 24 and 25.
+void force_species(SpeciesTables& s);
+
 }  // namespace halmor

@@ -155,6 +155,11 @@ void Io::backspace(int number) {
     if (u && u->data) u->data->step_back();
 }
 
+int Io::lines_read(int number) {
+    Unit* u = find(number);
+    return u && u->data ? u->data->line_number() : 0;
+}
+
 LineSink& Io::sink(int number, Place where) {
     Unit& u = unit(number, where);
     if (u.kind == Unit::Kind::ConsoleOut) return *console_out_;

@@ -53,6 +53,8 @@ public:
     void open_unknown(int unit, std::string_view name, Place where);
     // Steps a data file back by one line.
     void backspace(int unit);
+    // The lines of a data file read so far.
+    int lines_read(int unit);
 
     // For a write statement: where its lines go, and the line buffer it reuses.
     LineSink& sink(int unit, Place where);

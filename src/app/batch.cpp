@@ -1,0 +1,411 @@
+#include "app/batch.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/diagrams.hpp"
+#include "app/run.hpp"
+#include "app/run_summary.hpp"
+#include "app/summary.hpp"
+#include "app/version.hpp"
+#include "aqueous/catalogue.hpp"
+#include "gas/gas.hpp"
+#include "io/failure.hpp"
+#include "io/line_io.hpp"
+
+namespace halmor {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    const std::size_t end = s.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
+}
+
+// The first n lines of a data file, as a run reads them.
+io::LoadedFile first_lines(int dir, std::string_view name, int n) {
+    io::LoadedFile f;
+    io::DataFile file(dir, name);
+    std::string_view line;
+    for (int k = 0; k < n && file.next(line); ++k) f.lines.emplace_back(line);
+    return f;
+}
+
+// Files a run of the dialogue may leave in a sample folder, and its script.
+constexpr const char* kSampleFiles[] = {"HALOUT.DAT", "DERRUN.DAT", "DERRUN.GAS",
+                                        "PLUVRUN.DAT", "PLUVRUN.GAS", "answers.txt"};
+
+// Removes a sample folder that holds only the files of a run; false when
+// something else is in it, which is left alone.
+bool remove_sample_folder(int dir, const std::string& name) {
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT;
+    for (const char* f : kSampleFiles) ::unlinkat(fd, f, 0);
+    ::close(fd);
+    return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Writes all of text to a new file name in dir; errno of a failure, or 0.
+int write_new_file(int dir, const std::string& name, std::string_view text) {
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    std::size_t done = 0;
+    int err = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+// A file of the output folder written whole under a temporary name, then
+// renamed into place: a reader never sees half of it.
+int write_whole(int dir, const std::string& name, std::string_view text) {
+    const std::string part = "." + name + ".partial";
+    if (const int err = write_new_file(dir, part, text)) return err;
+    return ::renameat(dir, part.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
+}
+
+struct Sample {
+    SampleRecord record;
+    bool ok = false;
+    std::optional<Ternary> na_k_mg;
+    std::optional<Ternary> cl_so4_hco3;
+};
+
+std::string row_status(const batch::RowError& e) {
+    std::string s = "row " + std::to_string(e.row);
+    if (!e.column.empty()) s += ", column " + e.column;
+    return s + ": " + e.message;
+}
+
+// The last line of the run's error stream that is not a warning: its diagnostic.
+std::string diagnostic_of(const std::string& err, std::string& warnings) {
+    std::string diagnostic;
+    for (std::size_t at = 0; at < err.size();) {
+        std::size_t nl = err.find('\n', at);
+        if (nl == std::string::npos) nl = err.size();
+        std::string_view line(err.data() + at, nl - at);
+        if (line.starts_with("halmor: warning: ")) {
+            if (!warnings.empty()) warnings += '\n';
+            warnings += line.substr(17);
+        } else if (line.starts_with("halmor: ")) {
+            diagnostic = line.substr(8);
+        }
+        at = nl + 1;
+    }
+    return diagnostic;
+}
+
+Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, bool force) {
+    Sample result;
+    RunInfo info;
+    info.sample = job.sample;
+    info.unit = job.unit ? std::string(batch::unit_name(*job.unit)) : "";
+    const std::string part = "." + job.folder + ".partial";
+    remove_sample_folder(out_dir, part);  // left by an interrupted batch
+    const auto fail = [&](std::string why) {
+        info.status = "row " + std::to_string(job.row) + ": " + why;
+        info.water = false;
+        remove_sample_folder(out_dir, part);
+        result.record = record_of(info);
+        return result;
+    };
+    if (::mkdirat(out_dir, part.c_str(), 0777) != 0)
+        return fail("cannot make its folder: " + io::system_error_text(errno));
+    const int dir = ::openat(out_dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return fail("cannot open its folder: " + io::system_error_text(errno));
+
+    io::ScriptConsole console(job.answers);
+    console.keep_output = false;
+    console.show_warnings = true;
+    io::IoOptions options;
+    options.write_through = false;  // the folder counts only once it is complete
+    options.kestoban = &data.kestoban;
+    options.gas_sto = &data.gas_sto;
+    auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir}, options);
+    const int status = run_dialogue(*run);
+    const std::string diagnostic = diagnostic_of(console.err, info.warnings);
+    int err = 0;
+    if (status == 0 && console.unread().empty()) err = write_new_file(dir, "answers.txt", job.answers);
+    ::close(dir);
+    if (status != 0) return fail(diagnostic);
+    if (!console.unread().empty())
+        return fail("the run ended after answer line " + std::to_string(console.answers_taken()) +
+                    ", before its answers were all read");
+    if (err != 0) return fail("cannot write answers.txt: " + io::system_error_text(err));
+    if (force && !remove_sample_folder(out_dir, job.folder))
+        return fail("cannot replace its folder " + job.folder + ": it holds other files");
+    if (::renameat(out_dir, part.c_str(), out_dir, job.folder.c_str()) != 0)
+        return fail("cannot put its folder in place: " + io::system_error_text(errno));
+
+    info.water = !job.gas_only;
+    result.ok = true;
+    result.record = record_of(*run, info);
+    if (info.water) {
+        const SoluteMgKg w = solutes_of(*run);
+        result.na_k_mg = na_k_mg(w);
+        result.cl_so4_hco3 = cl_so4_hco3(w);
+    }
+    return result;
+}
+
+// Interrupts wait for the samples under way: the signals are taken by a
+// watcher thread, which tells the workers to start no further sample.
+class Interrupts {
+public:
+    Interrupts() {
+        sigemptyset(&set_);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, s);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+        watcher_ = std::thread([this] {
+            const timespec tick{0, 100'000'000};
+            while (!done_.load()) {
+                const int s = sigtimedwait(&set_, nullptr, &tick);
+                if (s > 0) {
+                    signal_.store(s);
+                    return;
+                }
+            }
+        });
+    }
+    ~Interrupts() {
+        done_.store(true);
+        watcher_.join();
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+    int signal() const { return signal_.load(); }
+
+private:
+    sigset_t set_{};
+    sigset_t old_{};
+    std::atomic<bool> done_{false};
+    std::atomic<int> signal_{0};
+    std::thread watcher_;
+};
+
+// The progress line on a terminal, rewritten in place.
+void progress_line(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string slurp(int dir, const std::string& path) {
+    const int fd = ::openat(dir, path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw io::Failure(io::FailureKind::OpenMissing, "cannot open " + path + ": " + io::system_error_text(errno));
+    std::string s;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            throw io::Failure(io::FailureKind::ReadFailed, "cannot read " + path + ": " + io::system_error_text(e));
+        }
+        if (n == 0) break;
+        s.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return s;
+}
+
+// The output folder: made when missing; one that holds files only with force.
+int output_folder(const BatchOptions& o) {
+    if (::mkdirat(o.dir, o.out.c_str(), 0777) != 0 && errno != EEXIST)
+        throw io::Failure(io::FailureKind::OpenCreate, "cannot make " + o.out + ": " + io::system_error_text(errno));
+    const int fd = ::openat(o.dir, o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw io::Failure(io::FailureKind::OpenCreate, "cannot open " + o.out + ": " + io::system_error_text(errno));
+    if (!o.force) {
+        const int probe = ::dup(fd);
+        DIR* d = ::fdopendir(probe);
+        bool empty = true;
+        while (d) {
+            const dirent* e = ::readdir(d);
+            if (!e) break;
+            const std::string_view n = e->d_name;
+            if (n != "." && n != "..") empty = false;
+        }
+        if (d) ::closedir(d);
+        if (!empty) {
+            ::close(fd);
+            throw io::Failure(io::FailureKind::OpenCreate,
+                              o.out + " already holds files; give --force to write into it all the same");
+        }
+    }
+    return fd;
+}
+
+}  // namespace
+
+BatchData load_batch_data(int dir) {
+    BatchData d;
+    io::ScriptConsole quiet("");
+    {
+        Records r;
+        io::Io io(quiet, io::Folders{dir, dir});
+        io.open_old(r.input.iudbf, "KESTOBAN.QVN", io::Place::here());
+        if (find_h_plus(io, r) == Outcome::Stop)
+            throw io::Failure(io::FailureKind::DoesNotFit, "KESTOBAN.QVN has no H+ line: no sample can run");
+        int n = 0;
+        while (n < kSlots && read_or_end(io, r.input.iudbf, "(A20)", r.spec.spname[n + 1])) ++n;
+        force_species(r.spec);
+        for (int i = 1; i <= n; ++i) d.catalogue.slot_names.push_back(trimmed(r.spec.spname[i].view()));
+        d.kestoban = first_lines(dir, "KESTOBAN.QVN", io.lines_read(r.input.iudbf));
+    }
+    {
+        Records r;
+        GasState st;
+        io::Io io(quiet, io::Folders{dir, dir});
+        io.open_old(r.input.iusto, "GAS.STO", io::Place::here());
+        try {
+            rdsto(io, r, st);
+        } catch (const io::Failure& f) {
+            d.gas_trouble = f.message();
+            st.ngas = 0;
+        }
+        for (int j = 1; j <= st.ngas; ++j) {
+            d.catalogue.gas_names.push_back(trimmed(r.gases.gname[j].view()));
+            std::vector<int> slots;
+            for (int m = 1; m <= st.nsto[j]; ++m) slots.push_back(r.gases.gidx[j][m]);
+            d.catalogue.gas_slots.push_back(std::move(slots));
+        }
+        d.gas_sto = first_lines(dir, "GAS.STO", io.lines_read(r.input.iusto));
+    }
+    return d;
+}
+
+int run_batch(const BatchOptions& o, io::Console& console) {
+    const auto tell = [&](const std::string& line) { console.error_line("halmor: " + line); };
+    try {
+        const std::string csv = slurp(o.dir, o.table);
+        const BatchData data = load_batch_data(o.dir);
+        const batch::Table table(csv, data.catalogue);
+        if (!table.errors().empty()) {
+            for (const batch::TableError& e : table.errors())
+                tell(o.table + " row " + std::to_string(e.row) + (e.column.empty() ? "" : ", column " + e.column) + ": " +
+                     e.message);
+            if (!data.gas_trouble.empty()) tell("GAS.STO yields no gas table: " + data.gas_trouble);
+            return 2;
+        }
+        const int out = output_folder(o);
+        const std::size_t total = table.size();
+        std::vector<std::optional<Sample>> samples(total);
+        std::atomic<std::size_t> next{0};
+        std::mutex progress;
+        std::size_t done = 0;
+        std::size_t failed = 0;
+        const bool show_progress = ::isatty(STDERR_FILENO) == 1;
+        int interrupted = 0;
+        {
+            Interrupts interrupts;
+            const auto work = [&] {
+                for (;;) {
+                    if (interrupts.signal() != 0) return;
+                    const std::size_t k = next.fetch_add(1);
+                    if (k >= total) return;
+                    const batch::RowResult row = table.row(k);
+                    Sample s;
+                    if (const batch::Job* job = std::get_if<batch::Job>(&row)) {
+                        s = run_sample(*job, data, out, o.force);
+                    } else {
+                        const auto& e = std::get<batch::RowError>(row);
+                        RunInfo info;
+                        info.sample = e.sample;
+                        info.status = row_status(e);
+                        info.water = false;
+                        s.record = record_of(info);
+                    }
+                    const std::lock_guard<std::mutex> lock(progress);
+                    ++done;
+                    if (!s.ok) ++failed;
+                    samples[k] = std::move(s);
+                    if (show_progress) {
+                        const std::string line = "\rhalmor: " + std::to_string(done) + " of " +
+                                                 std::to_string(total) + " samples, " + std::to_string(failed) +
+                                                 " failed";
+                        progress_line(line);
+                    }
+                }
+            };
+            unsigned jobs = o.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : o.jobs;
+            std::vector<std::thread> workers;
+            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back(work);
+            work();
+            for (std::thread& t : workers) t.join();
+            interrupted = interrupts.signal();
+        }
+        if (show_progress) progress_line("\n");
+
+        Summary summary;
+        std::vector<DiagramPoint> nkm;
+        std::vector<DiagramPoint> csh;
+        for (std::size_t k = 0; k < total; ++k) {
+            if (!samples[k]) {
+                RunInfo info;
+                const batch::RowResult row = table.row(k);
+                info.sample = std::visit([](const auto& r) { return r.sample; }, row);
+                info.status = "not run: the batch was interrupted";
+                info.water = false;
+                samples[k] = Sample{record_of(info), false, {}, {}};
+                ++failed;
+            }
+            Sample& s = *samples[k];
+            const std::string& label = std::get<std::string>(s.record.columns.front().second);
+            if (s.na_k_mg) nkm.push_back({label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
+            if (s.cl_so4_hco3) csh.push_back({label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
+            summary.add(std::move(s.record));
+        }
+        int err = write_whole(out, "summary.csv", summary.csv());
+        if (!err) err = write_whole(out, "summary.json", summary.json("halmor", kVersion));
+        if (!err && o.plot) err = write_whole(out, "na-k-mg.svg", na_k_mg_svg(nkm));
+        if (!err && o.plot) err = write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
+        ::close(out);
+        if (err) {
+            tell("cannot write the summary in " + o.out + ": " + io::system_error_text(err));
+            return 2;
+        }
+        if (interrupted) {
+            tell("interrupted: " + std::to_string(done) + " of " + std::to_string(total) +
+                 " samples run; " + o.out + "/summary.csv tells which");
+            return 2;
+        }
+        if (failed) {
+            tell(std::to_string(failed) + " of " + std::to_string(total) + " samples failed; " + o.out +
+                 "/summary.csv tells why");
+            return 2;
+        }
+        console.write(std::to_string(total) + " samples written to " + o.out + "/, with summary.csv and summary.json\n");
+        console.flush();
+        return 0;
+    } catch (const io::Failure& f) {
+        console.error_line(f.diagnostic());
+        return 2;
+    }
+}
+
+}  // namespace halmor
