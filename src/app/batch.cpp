@@ -122,7 +122,6 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     info.sample = job.sample;
     info.unit = job.unit ? std::string(batch::unit_name(*job.unit)) : "";
     const std::string part = "." + job.folder + ".partial";
-    remove_sample_folder(out_dir, part);  // left by an interrupted batch
     const auto fail = [&](std::string why) {
         info.status = "row " + std::to_string(job.row) + ": " + why;
         info.water = false;
@@ -130,7 +129,9 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
         result.record = record_of(info);
         return result;
     };
-    if (::mkdirat(out_dir, part.c_str(), 0777) != 0)
+    // A folder of the same name left by an interrupted batch goes first.
+    if (::mkdirat(out_dir, part.c_str(), 0777) != 0 &&
+        (errno != EEXIST || !remove_sample_folder(out_dir, part) || ::mkdirat(out_dir, part.c_str(), 0777) != 0))
         return fail("cannot make its folder: " + io::system_error_text(errno));
     const int dir = ::openat(out_dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return fail("cannot open its folder: " + io::system_error_text(errno));
@@ -362,6 +363,7 @@ int run_batch(const BatchOptions& o, io::Console& console) {
         if (show_progress) progress_line("\n");
 
         Summary summary;
+        describe_geothermal_figures(summary);
         std::vector<DiagramPoint> nkm;
         std::vector<DiagramPoint> csh;
         for (std::size_t k = 0; k < total; ++k) {

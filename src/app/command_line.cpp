@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
+#include <getopt.h>
+
+#include <charconv>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -19,18 +21,34 @@ namespace halmor {
 
 namespace {
 
-constexpr const char* kAbout =
+constexpr const char* kUsage =
+    "Usage: halmor                      the dialogue, as it has always run\n"
+    "       halmor --summary FILE [--plot]\n"
+    "       halmor --batch TABLE.csv [--out DIR] [--jobs N] [--force] [--plot]\n"
+    "       halmor --help | --version\n"
+    "\n"
     "HALMOR converts the analysis of a geothermal or other natural water (and of the gas of the same\n"
     "discharge) to moles and molalities, reports it with its charge balance in HALOUT.DAT, recombines\n"
     "the gas with the water or subtracts it, and writes the run files DERRUN.DAT/.GAS and\n"
     "PLUVRUN.DAT/.GAS of the companion programs. It works in the current folder: it reads\n"
     "KESTOBAN.QVN and GAS.STO there and asks its questions on standard input, one answer per line,\n"
-    "so an answer file can drive a whole run:  halmor < answers.txt";
-
-constexpr const char* kFooter =
-    "With no option the dialogue runs as it always has. Exit status: 0 when the run (or every sample)\n"
-    "ended as planned, 2 after a failure, told in one line on standard error.\n"
-    "Every question, file and column is explained in the guide (docs/guide.md) and in man halmor.";
+    "so an answer file can drive a whole run:  halmor < answers.txt\n"
+    "\n"
+    "Options:\n"
+    "  --summary FILE     after the dialogue, write the summary of the run to FILE (.csv or .json):\n"
+    "                     molalities, charge balance, geothermometers, ternary coordinates\n"
+    "  --batch TABLE.csv  run every sample of a CSV table, one row each, into a folder per sample,\n"
+    "                     and write summary.csv and summary.json beside them\n"
+    "  --out DIR          the folder of a batch (default: batch)\n"
+    "  --jobs N           samples of a batch run at a time (default 1; 0: one per core)\n"
+    "  --force            let a batch write into a folder that already holds files\n"
+    "  --plot             draw na-k-mg.svg and cl-so4-hco3.svg beside the summary\n"
+    "  -h, --help         this text\n"
+    "  --version          the version\n"
+    "\n"
+    "Exit status: 0 when the run (or every sample) ended as planned, 2 after a failure, told in one\n"
+    "line on standard error. Every question, file and column is explained in the guide\n"
+    "(docs/guide.md, installed in share/doc/halmor) and in man halmor.";
 
 // Writes text to path whole: under a temporary name first, then renamed.
 int write_file(const std::string& path, std::string_view text) {
@@ -72,6 +90,7 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     info.unit = unit_of(*run);
     info.water = r.autre.npres > 0;  // the conversion ran
     Summary summary;
+    describe_geothermal_figures(summary);
     summary.add(record_of(*run, info));
     int err = write_file(path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
     if (err == 0 && plot && info.water) {
@@ -90,66 +109,94 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     return status;
 }
 
+// The options as given.
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool plot = false;
+    std::string summary;
+    BatchOptions batch;
+    bool out_given = false;
+    bool jobs_given = false;
+};
+
+// Parses the arguments with getopt_long; the empty string, or what is wrong.
+std::string parse(int argc, char** argv, Options& o) {
+    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion };
+    static constexpr option kLong[] = {
+        {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, kShowVersion},
+        {"summary", required_argument, nullptr, kSummary}, {"batch", required_argument, nullptr, kBatch},
+        {"out", required_argument, nullptr, kOut},     {"jobs", required_argument, nullptr, kJobs},
+        {"force", no_argument, nullptr, kForce},       {"plot", no_argument, nullptr, kPlot},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt_long keeps its place in the C library's optind: the command line
+    // is parsed once, at the start, and optind = 0 starts a fresh parse.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, argv, "+:h", kLong, nullptr);
+        if (c == -1) break;
+        const std::string arg = optarg ? optarg : "";
+        switch (c) {
+            case 'h': o.help = true; break;
+            case kShowVersion: o.version = true; break;
+            case kSummary:
+                if (!arg.ends_with(".csv") && !arg.ends_with(".json"))
+                    return "the summary is a .csv or a .json file: " + arg;
+                o.summary = arg;
+                break;
+            case kBatch: o.batch.table = arg; break;
+            case kOut: o.batch.out = arg, o.out_given = true; break;
+            case kJobs: {
+                unsigned n = 0;
+                const auto r = std::from_chars(arg.data(), arg.data() + arg.size(), n);
+                if (r.ec != std::errc() || r.ptr != arg.data() + arg.size() || n > 1024)
+                    return "--jobs takes a number of samples at a time, 0 to 1024: " + arg;
+                o.batch.jobs = n;
+                o.jobs_given = true;
+                break;
+            }
+            case kForce: o.batch.force = true; break;
+            case kPlot: o.plot = true; break;
+            case ':': return std::string("option ") + argv[optind - 1] + " needs a value";
+            default: return std::string("unknown option ") + argv[optind - 1];
+        }
+    }
+    if (optind < argc) return std::string("unexpected argument ") + argv[optind];
+    if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))
+        return "--out, --jobs and --force go with --batch";
+    if (!o.batch.table.empty() && !o.summary.empty()) return "--batch writes its own summary: leave out --summary";
+    if (o.plot && o.summary.empty() && o.batch.table.empty())
+        return "--plot draws beside a summary: give --summary or --batch";
+    return {};
+}
+
 }  // namespace
 
 int run_command_line(int argc, char** argv, io::Console& console) {
-    CLI::App app(kAbout, "halmor");
-    app.footer(kFooter);
-    app.set_version_flag("--version", std::string("halmor ") + kVersion);
-    app.get_formatter()->column_width(28);
-
-    std::string summary;
-    bool plot = false;
-    BatchOptions batch;
-    auto* summary_opt =
-        app.add_option("--summary", summary,
-                       "after the dialogue, write the summary of the run to FILE (.csv or .json): molalities, "
-                       "charge balance, geothermometers")
-            ->type_name("FILE")
-            ->check([](const std::string& f) {
-                return f.ends_with(".csv") || f.ends_with(".json") ? std::string() : "the summary is a .csv or .json file";
-            });
-    auto* batch_opt = app.add_option("--batch", batch.table,
-                                     "run every sample of a CSV table, each in its own folder, and summarise them")
-                          ->type_name("TABLE.csv");
-    auto* out_opt = app.add_option("--out", batch.out, "the folder of a batch's sample folders and summary")
-                        ->type_name("DIR")
-                        ->default_str("batch");
-    auto* jobs_opt = app.add_option("--jobs", batch.jobs, "samples run at a time (0: one per core)")
-                         ->type_name("N")
-                         ->default_str("1");
-    auto* force_opt = app.add_flag("--force", batch.force, "write into a batch folder that already holds files");
-    app.add_flag("--plot", plot, "also draw the Na-K-Mg and Cl-SO4-HCO3 diagrams (SVG) beside the summary");
-    out_opt->needs(batch_opt);
-    jobs_opt->needs(batch_opt);
-    force_opt->needs(batch_opt);
-    batch_opt->excludes(summary_opt);
-
-    const auto usage_error = [&](const std::string& what) {
-        console.error_line("halmor: " + what);
-        console.error_line(app.help());
+    Options o;
+    const std::string wrong = parse(argc, argv, o);
+    if (!wrong.empty()) {
+        console.error_line("halmor: " + wrong);
+        console.error_line(kUsage);
         return 2;
-    };
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        console.write(app.help());
+    }
+    if (o.help) {
+        console.write(std::string(kUsage) + "\n");
         console.flush();
         return 0;
-    } catch (const CLI::CallForVersion& e) {
-        console.write(std::string(e.what()) + "\n");
+    }
+    if (o.version) {
+        console.write(std::string("halmor ") + kVersion + "\n");
         console.flush();
         return 0;
-    } catch (const CLI::ParseError& e) {
-        return usage_error(e.what());
     }
-    if (plot && summary.empty() && batch.table.empty()) return usage_error("--plot draws beside a summary: give --summary or --batch");
-
-    if (!batch.table.empty()) {
-        batch.plot = plot;
-        return run_batch(batch, console);
+    if (!o.batch.table.empty()) {
+        o.batch.plot = o.plot;
+        return run_batch(o.batch, console);
     }
-    return dialogue_with_summary(summary, plot, console);
+    return dialogue_with_summary(o.summary, o.plot, console);
 }
 
 }  // namespace halmor

@@ -51,6 +51,24 @@ SoluteMgKg solutes_of(const Run& run) {
     return w;
 }
 
+void describe_geothermal_figures(Summary& summary) {
+    nlohmann::ordered_json g;
+    g["unit"] = "deg. C; from the water as analysed (never the recombined fluid), concentrations in mg/kg of "
+                "solution, log = log10";
+    g["columns"] = "ID (degC): the temperature, blank when it cannot be computed (the reason is in the sample's "
+                   "details); ID flag: \"outside range\" when it lies outside the stated range of validity; "
+                   "ID beta: the beta of the Na-K-Ca result";
+    nlohmann::ordered_json& each = g["equations"];
+    for (const Geothermometer& t : geothermometers(SoluteMgKg{}))
+        each[t.id] = {{"name", t.name}, {"equation", t.equation}, {"source", t.source}, {"validity", t.validity}};
+    summary.describe("geothermometers", std::make_shared<const nlohmann::ordered_json>(std::move(g)));
+    summary.describe("ternary coordinates",
+                     std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{
+                         {"Na/1000 (%), K/100 (%), sqrt(Mg) (%)",
+                          "Giggenbach's Na-K-Mg coordinates from mg/kg, normalised to 100"},
+                         {"Cl (%), SO4 (%), HCO3 (%)", "relative mg/kg of Cl, SO4 and HCO3, normalised to 100"}}));
+}
+
 std::string unit_of(const Run& run) {
     switch (run.rec.autre.iunit) {
         case 1: return run.entry.idens != 0 ? "mg/l" : "ppm";
@@ -67,7 +85,8 @@ SampleRecord record_of(const RunInfo& info) {
     rec.columns.emplace_back(std::string(col::kSample), info.sample);
     rec.columns.emplace_back(std::string(col::kStatus), info.status);
     rec.columns.emplace_back(std::string(col::kUnit), info.unit);
-    if (!info.warnings.empty()) rec.details_json = nlohmann::ordered_json{{"warnings", info.warnings}}.dump();
+    if (!info.warnings.empty())
+        rec.details = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"warnings", info.warnings}});
     return rec;
 }
 
@@ -100,19 +119,17 @@ SampleRecord record_of(const Run& run, const RunInfo& info) {
     // The geothermal figures of the water as analysed.
     const SoluteMgKg w = solutes_of(run);
     nlohmann::ordered_json details;
-    nlohmann::ordered_json temps = nlohmann::ordered_json::array();
+    nlohmann::ordered_json& temps = details["geothermometers"];
     for (const Geothermometer& g : geothermometers(w)) {
         put(g.id + " (degC)", g.t_celsius ? SummaryValue(*g.t_celsius) : SummaryValue());
         put(g.id + " flag", std::string(g.outside_range ? "outside range" : ""));
         if (g.beta) put(g.id + " beta", *g.beta);
-        nlohmann::ordered_json t{{"id", g.id},           {"name", g.name},
-                                 {"equation", g.equation}, {"source", g.source},
-                                 {"validity", g.validity}, {"outside_range", g.outside_range}};
-        t["reason"] = g.reason;
+        nlohmann::ordered_json& t = temps[g.id];
+        t["t_celsius"] = g.t_celsius ? nlohmann::ordered_json(*g.t_celsius) : nlohmann::ordered_json(nullptr);
+        t["outside_range"] = g.outside_range;
+        if (!g.reason.empty()) t["reason"] = g.reason;
         if (g.beta) t["beta"] = *g.beta;
-        temps.push_back(std::move(t));
     }
-    details["geothermometers"] = std::move(temps);
     const auto ternary = [&](const char* a, const char* b, const char* c, const std::optional<Ternary>& t) {
         put(std::string(a) + " (%)", t ? SummaryValue(t->a) : SummaryValue());
         put(std::string(b) + " (%)", t ? SummaryValue(t->b) : SummaryValue());
@@ -120,14 +137,20 @@ SampleRecord record_of(const Run& run, const RunInfo& info) {
     };
     ternary("Na/1000", "K/100", "sqrt(Mg)", na_k_mg(w));
     ternary("Cl", "SO4", "HCO3", cl_so4_hco3(w));
-    details["concentrations (mg/kg of solution)"] = {
-        {"Na+", w.na ? nlohmann::ordered_json(*w.na) : nullptr}, {"K+", w.k ? nlohmann::ordered_json(*w.k) : nullptr},
-        {"Ca++", w.ca ? nlohmann::ordered_json(*w.ca) : nullptr}, {"Mg++", w.mg ? nlohmann::ordered_json(*w.mg) : nullptr},
-        {"Cl-", w.cl ? nlohmann::ordered_json(*w.cl) : nullptr},  {"SO4--", w.so4 ? nlohmann::ordered_json(*w.so4) : nullptr},
-        {"HCO3", w.hco3 ? nlohmann::ordered_json(*w.hco3) : nullptr},
-        {"SiO2", w.sio2 ? nlohmann::ordered_json(*w.sio2) : nullptr}};
+    nlohmann::ordered_json& mg = details["concentrations (mg/kg of solution)"];
+    const auto conc = [&](const char* name, const std::optional<double>& v) {
+        mg[name] = v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+    };
+    conc("Na+", w.na);
+    conc("K+", w.k);
+    conc("Ca++", w.ca);
+    conc("Mg++", w.mg);
+    conc("Cl-", w.cl);
+    conc("SO4--", w.so4);
+    conc("HCO3", w.hco3);
+    conc("SiO2", w.sio2);
     if (!info.warnings.empty()) details["warnings"] = info.warnings;
-    rec.details_json = details.dump();
+    rec.details = std::make_shared<const nlohmann::ordered_json>(std::move(details));
     return rec;
 }
 

@@ -36,6 +36,11 @@ SampleRecord record_of(const RunInfo& info);
 // coordinates (with their details in the JSON).
 SampleRecord record_of(const Run& run, const RunInfo& info);
 
+// What every sample's geothermal figures share, described once in the JSON:
+// each geothermometer's name, equation, source and range of validity, and
+// what the ternary columns hold.
+void describe_geothermal_figures(Summary& summary);
+
 // The unit of a finished run as the table writes it, from the records.
 std::string unit_of(const Run& run);
 

@@ -72,12 +72,14 @@ std::string cell_text(const SummaryValue& v) {
 
 // Numbers go into the JSON tree as marked text and are put back as bare
 // digits after the dump, so that their digits are those of std::to_chars.
-constexpr char kMark = '\x01';
-constexpr std::string_view kDumpedMark = "\"\\u0001";
+// The mark is U+E000, a character of the private use area (UTF-8 EE 80 80):
+// the serializer passes it through unescaped.
+constexpr std::string_view kMark = "\xEE\x80\x80";
+constexpr std::string_view kDumpedMark = "\"\xEE\x80\x80";
 
 Json number(double v) {
     if (!std::isfinite(v)) return shortest(v);  // JSON has no infinity or NaN: "inf", "-inf", "nan"
-    return std::string(1, kMark) + shortest(v);
+    return std::string(kMark) + shortest(v);
 }
 
 Json value_json(const SummaryValue& v) {
@@ -87,11 +89,20 @@ Json value_json(const SummaryValue& v) {
 }
 
 void check_text(std::string_view s) {
-    if (!s.empty() && s.front() == kMark)
-        throw std::invalid_argument("a summary text may not begin with the control character U+0001");
+    if (s.starts_with(kMark))
+        throw std::invalid_argument("a summary text may not begin with the private-use character U+E000");
 }
 
-// Floating-point numbers of the details put in as marked text; their texts checked.
+// The texts of the details checked: none may look like a marked number.
+void check_texts(const Json& j) {
+    if (j.is_string()) {
+        check_text(j.get_ref<const std::string&>());
+    } else if (j.is_structured()) {
+        for (const auto& item : j) check_texts(item);
+    }
+}
+
+// Floating-point numbers of the details put in as marked text.
 void mark_numbers(Json& j) {
     if (j.is_number_float()) {
         j = number(j.get<double>());
@@ -163,15 +174,9 @@ void Summary::add(SampleRecord record) {
         if (!names.insert(name).second)
             throw std::invalid_argument("the column \"" + name + "\" appears twice in one sample");
     }
-    if (!record.details_json.empty()) {
-        Json details;
-        try {
-            details = Json::parse(record.details_json);
-        } catch (const Json::parse_error& e) {
-            throw std::invalid_argument(std::string("the details are not JSON: ") + e.what());
-        }
-        if (!details.is_object()) throw std::invalid_argument("the details are not a JSON object");
-        mark_numbers(details);
+    if (record.details) {
+        if (!record.details->is_object()) throw std::invalid_argument("the details are not a JSON object");
+        check_texts(*record.details);
     }
     records_.push_back(std::move(record));
 }
@@ -228,19 +233,41 @@ std::string Summary::json(std::string_view program, std::string_view version) co
         {"species", "the converted species of the report's table; additional species are not in it"},
         {"flag", "high when the magnitude of the error is above 5 per cent"},
     };
-    Json samples = Json::array();
-    for (const SampleRecord& r : records_) {
+    for (const auto& [key, value] : described_) {
+        Json v = *value;
+        mark_numbers(v);
+        doc[key] = std::move(v);
+    }
+    // The samples one to a line, each compact: the document stays readable
+    // and a line-oriented tool can take it sample by sample.
+    doc["samples"] = Json::array();
+    std::string head = unmark(doc.dump(2, ' ', false, Json::error_handler_t::replace));
+    const std::size_t empty_array = head.rfind("[]");
+    std::string out = head.substr(0, empty_array) + "[";
+    for (std::size_t k = 0; k < records_.size(); ++k) {
+        const SampleRecord& r = records_[k];
         Json sample = Json::object();
-        for (const auto& [name, value] : r.columns) sample[name] = value_json(value);
-        if (!r.details_json.empty()) {
-            Json details = Json::parse(r.details_json);
+        // The column names are known to differ (add() checks): appended
+        // without a search for each.
+        auto& members = sample.get_ref<Json::object_t&>();
+        members.reserve(r.columns.size() + 1);
+        for (const auto& [name, value] : r.columns) members.emplace_back(name, value_json(value));
+        if (r.details) {
+            Json details = *r.details;
             mark_numbers(details);
             sample["details"] = std::move(details);
         }
-        samples.push_back(std::move(sample));
+        out += k == 0 ? "\n    " : ",\n    ";
+        out += unmark(sample.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
-    doc["samples"] = std::move(samples);
-    return unmark(doc.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
+    out += records_.empty() ? "]" : "\n  ]";
+    out += head.substr(empty_array + 2);
+    return out + "\n";
+}
+
+void Summary::describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value) {
+    check_texts(*value);
+    described_.emplace_back(std::move(key), std::move(value));
 }
 
 }  // namespace halmor

@@ -3,6 +3,7 @@
 // from the report's molalities. Pure: the texts are returned, not written.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace halmor {
 
@@ -20,9 +23,9 @@ using SummaryValue = std::variant<std::monostate, double, std::string>;
 // and details that only the JSON carries.
 struct SampleRecord {
     std::vector<std::pair<std::string, SummaryValue>> columns;
-    // A JSON object (text) put under "details" in the sample's JSON object,
-    // such as the reasons of each figure; empty for none.
-    std::string details_json;
+    // A JSON object put under "details" in the sample's JSON object, such as
+    // the reasons of each figure; none when null.
+    std::shared_ptr<const nlohmann::ordered_json> details;
 };
 
 // Column names shared by the driver and the summary.
@@ -65,19 +68,23 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
 class Summary {
 public:
     // Adds a sample after the ones already added. Throws std::invalid_argument
-    // when the details are not a JSON object.
+    // when the details are not a JSON object, or a text begins with U+E000.
     void add(SampleRecord record);
 
     // The CSV text: a header of every column used, the fixed ones first, then
     // the molalities, the charge balance and the recombined molalities (each
     // group in order of first appearance), then any others; one row per sample.
     std::string csv() const;
-    // The JSON text: program, version, units, the charge-balance formula,
-    // and the samples in the order added.
+    // An entry of the JSON document beside the samples (what every sample's
+    // figures share, such as the equations of the geothermometers).
+    void describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value);
+    // The JSON text: program, version, units, the charge-balance formula, the
+    // described entries, and the samples in the order added, one to a line.
     std::string json(std::string_view program, std::string_view version) const;
 
 private:
     std::vector<SampleRecord> records_;
+    std::vector<std::pair<std::string, std::shared_ptr<const nlohmann::ordered_json>>> described_;
 };
 
 }  // namespace halmor

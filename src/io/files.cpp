@@ -97,8 +97,6 @@ OutFile::OutFile(int dir, std::string_view name) : name_(name) {
         const int err = errno;
         throw Failure(FailureKind::OpenCreate, "cannot create " + name_ + ": " + open_failure_text(dir, err));
     }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags != -1) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int err = errno;
@@ -106,6 +104,12 @@ OutFile::OutFile(int dir, std::string_view name) : name_(name) {
     }
     id_ = id_of(st);
     regular_ = S_ISREG(st.st_mode);
+    older_ = regular_ ? st.st_size : 0;
+    // Opened without waiting for a reader of a FIFO; written with waiting.
+    if (!regular_) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags != -1) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
 }
 
 OutFile::~OutFile() {
@@ -113,7 +117,7 @@ OutFile::~OutFile() {
 }
 
 void OutFile::start() {
-    if (regular_ && ::ftruncate(fd_, 0) != 0) {
+    if (older_ > 0 && ::ftruncate(fd_, 0) != 0) {
         const int err = errno;
         throw Failure(FailureKind::OpenCreate, "cannot replace " + name_ + ": " + system_error_text(err));
     }

@@ -88,6 +88,7 @@ private:
     FileId id_;
     bool regular_ = false;
     off_t size_ = 0;     // bytes of complete records in the file
+    off_t older_ = 0;    // bytes of an older file under the name, until start()
     bool failed_ = false;
     std::string block_;
 };

@@ -19,9 +19,9 @@ std::string_view without_cr(std::string_view l) {
 LineReader::LineReader(int fd, std::size_t max_line) : fd_(fd), max_(max_line) {}
 
 bool LineReader::fill() {
-    if (buf_.size() != kBlock) buf_.resize(kBlock);
+    if (!buf_) buf_ = std::make_unique_for_overwrite<char[]>(kBlock);
     for (;;) {
-        const ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+        const ssize_t n = ::read(fd_, buf_.get(), kBlock);
         if (n >= 0) {
             begin_ = 0;
             end_ = static_cast<std::size_t>(n);
@@ -38,7 +38,7 @@ LineReader::Got LineReader::next(std::string_view& line) {
     long_.clear();
     for (;;) {
         if (begin_ < end_) {
-            const char* from = buf_.data() + begin_;
+            const char* from = buf_.get() + begin_;
             const void* nl = std::memchr(from, '\n', end_ - begin_);
             if (nl) {
                 const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - from);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ private:
 
     int fd_;
     std::size_t max_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;  // a block, allocated at the first read and never cleared
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;

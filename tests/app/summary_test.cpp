@@ -20,7 +20,7 @@ using Column = std::pair<std::string, SummaryValue>;
 SampleRecord record(std::vector<Column> columns, std::string details = "") {
     SampleRecord r;
     r.columns = std::move(columns);
-    r.details_json = std::move(details);
+    if (!details.empty()) r.details = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(details));
     return r;
 }
 
@@ -140,7 +140,7 @@ TEST(Summary, JsonCarriesUnitsFormulaAndSamplesInOrder) {
     d.columns = {{"sample", std::string("D")},
                  {summary_column::molality("Na+"), std::numeric_limits<double>::infinity()},
                  {"pH", 0.30000000000000004}};
-    d.details_json = R"({"quartz": {"temp_C": 215.5, "used": true, "reason": "silica given", "rows": [1, 0.1]}})";
+    d.details = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(R"({"quartz": {"temp_C": 215.5, "used": true, "reason": "silica given", "rows": [1, 0.1]}})"));
     s.add(d);
     const std::string text = s.json("HALMOR", "1.0");
 
@@ -171,18 +171,19 @@ TEST(Summary, JsonCarriesUnitsFormulaAndSamplesInOrder) {
     EXPECT_EQ(samples[3]["details"]["quartz"]["rows"][1].get<double>(), 0.1);
 
     // The digits are the shortest that read back: 1 and 1e-07, not 1.0 or 1.0e-07.
-    EXPECT_NE(text.find("\"H2O (mol/kgw)\": 1,"), std::string::npos);
-    EXPECT_NE(text.find("\"K+ (mol/kgw)\": 1e-07,"), std::string::npos);
-    EXPECT_NE(text.find("\"pH\": 0.30000000000000004"), std::string::npos);
-    EXPECT_NE(text.find("\"rows\": [\n"), std::string::npos);
+    EXPECT_NE(text.find("\"H2O (mol/kgw)\":1,"), std::string::npos);
+    EXPECT_NE(text.find("\"K+ (mol/kgw)\":1e-07,"), std::string::npos);
+    EXPECT_NE(text.find("\"pH\":0.30000000000000004"), std::string::npos);
+    EXPECT_NE(text.find("\"rows\":[1,0.1]"), std::string::npos);
+    // One sample to a line.
+    EXPECT_NE(text.find("\"samples\": [\n    {\"sample\":\"A\""), std::string::npos) << text;
 }
 
 TEST(Summary, RefusesWhatItCannotWrite) {
     Summary s;
     EXPECT_THROW(s.add(record({{"sample", std::string("A")}, {"sample", std::string("B")}})), std::invalid_argument);
     EXPECT_THROW(s.add(record({{"sample", std::string("A")}}, "[1, 2]")), std::invalid_argument);
-    EXPECT_THROW(s.add(record({{"sample", std::string("A")}}, "{\"a\": ")), std::invalid_argument);
-    EXPECT_THROW(s.add(record({{"status", std::string("\x01" "1")}})), std::invalid_argument);
+    EXPECT_THROW(s.add(record({{"status", std::string("\xEE\x80\x80" "1")}})), std::invalid_argument);
     EXPECT_EQ(s.csv(), "\r\n");
 }
 
