@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/batch.hpp"
+#include "app/check.hpp"
 #include "app/diagrams.hpp"
 #include "app/run.hpp"
 #include "app/run_summary.hpp"
@@ -25,6 +26,7 @@ constexpr const char* kUsage =
     "Usage: halmor                      the dialogue, as it has always run\n"
     "       halmor --summary FILE [--plot]\n"
     "       halmor --batch TABLE.csv [--out DIR] [--jobs N] [--force] [--plot]\n"
+    "       halmor --check\n"
     "       halmor --help | --version\n"
     "\n"
     "HALMOR converts the analysis of a geothermal or other natural water (and of the gas of the same\n"
@@ -43,6 +45,8 @@ constexpr const char* kUsage =
     "  --jobs N           samples of a batch run at a time (default 1; 0: one per core)\n"
     "  --force            let a batch write into a folder that already holds files\n"
     "  --plot             draw na-k-mg.svg and cl-so4-hco3.svg beside the summary\n"
+    "  --check            read KESTOBAN.QVN and GAS.STO as a run would and tell every problem\n"
+    "                     by file and line; nothing is written\n"
     "  -h, --help         this text\n"
     "  --version          the version\n"
     "\n"
@@ -111,6 +115,7 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
 
 // The options as given.
 struct Options {
+    bool check = false;
     bool help = false;
     bool version = false;
     bool plot = false;
@@ -122,12 +127,13 @@ struct Options {
 
 // Parses the arguments with getopt_long; the empty string, or what is wrong.
 std::string parse(int argc, char** argv, Options& o) {
-    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion };
+    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck };
     static constexpr option kLong[] = {
         {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, kShowVersion},
         {"summary", required_argument, nullptr, kSummary}, {"batch", required_argument, nullptr, kBatch},
         {"out", required_argument, nullptr, kOut},     {"jobs", required_argument, nullptr, kJobs},
         {"force", no_argument, nullptr, kForce},       {"plot", no_argument, nullptr, kPlot},
+        {"check", no_argument, nullptr, kCheck},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long keeps its place in the C library's optind: the command line
@@ -159,6 +165,7 @@ std::string parse(int argc, char** argv, Options& o) {
             }
             case kForce: o.batch.force = true; break;
             case kPlot: o.plot = true; break;
+            case kCheck: o.check = true; break;
             case ':': return std::string("option ") + argv[optind - 1] + " needs a value";
             default: return std::string("unknown option ") + argv[optind - 1];
         }
@@ -167,6 +174,8 @@ std::string parse(int argc, char** argv, Options& o) {
     if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))
         return "--out, --jobs and --force go with --batch";
     if (!o.batch.table.empty() && !o.summary.empty()) return "--batch writes its own summary: leave out --summary";
+    if (o.check && (!o.summary.empty() || !o.batch.table.empty() || o.plot))
+        return "--check reads the data files alone: it takes no other option";
     if (o.plot && o.summary.empty() && o.batch.table.empty())
         return "--plot draws beside a summary: give --summary or --batch";
     return {};
@@ -192,6 +201,7 @@ int run_command_line(int argc, char** argv, io::Console& console) {
         console.flush();
         return 0;
     }
+    if (o.check) return check_data_files(AT_FDCWD, console);
     if (!o.batch.table.empty()) {
         o.batch.plot = o.plot;
         return run_batch(o.batch, console);
