@@ -177,15 +177,15 @@ for name in "${cases[@]}"; do
     fi
     say "$name: timing $rounds rounds"
     read -r -a stats < <("$timer" -n "$rounds" -w "$warmup" -c "$(IFS=,; echo "${outputs[*]}")" \
-        "$hdir" "$answers" "$bin" "$fdir" "$answers" "$floor" | paste -sd' ')
-    [[ ${#stats[@]} == 20 ]] || { say "$name: the timer failed"; exit 1; }
-    # stats: halmor's ten figures, then the floor's (see timer.c)
-    h=("${stats[@]:0:10}") f=("${stats[@]:10:10}")
+        "$fdir" "$answers" "$floor" "$hdir" "$answers" "$bin" | paste -sd' ')
+    [[ ${#stats[@]} == 24 ]] || { say "$name: the timer failed"; exit 1; }
+    # stats: the floor's twelve figures, then halmor's (see timer.c)
+    f=("${stats[@]:0:12}") h=("${stats[@]:12:12}")
     if [[ ${h[9]} != 0 || ${f[9]} != 0 ]]; then
         # A run that exits with the case's own status is no failure: the timer counts any non-zero status.
         [[ $(tr -dc 0-9 <"$exp/exit_status") != 0 ]] || notes+=("$name: some timed runs failed")
     fi
-    ratio=$(awk -v a="${h[0]}" -v b="${f[0]}" 'BEGIN { printf "%.2f", a / b }')
+    ratio=$(awk -v a="${h[10]}" 'BEGIN { printf "%.2f", a }')
     hir=n/a fir=n/a
     if [[ -n $callgrind ]]; then
         say "$name: callgrind"
@@ -238,14 +238,13 @@ else
     say "menu loop: timing $loop_rounds rounds"
     mapfile -t lstats < <("$timer" -n "$loop_rounds" -w 1 -c "$(IFS=,; echo "${outputs[*]}")" "${loop_args[@]}")
     [[ ${#lstats[@]} == "${#loop_counts[@]}" ]] || { say "menu loop: the timer failed"; exit 1; }
-    read -r -a first <<<"${lstats[0]}"
     first_ir=
     for i in "${!loop_counts[@]}"; do
         n=${loop_counts[$i]}
         read -r -a s <<<"${lstats[$i]}"
         per=— ir=n/a irper=—
         if [[ $i -gt 0 ]]; then
-            per=$(awk -v a="${s[0]}" -v b="${first[0]}" -v n="$n" -v m="${loop_counts[0]}" 'BEGIN { printf "%.1f", (a - b) / (n - m) }')
+            per=$(awk -v d="${s[11]}" -v n="$n" -v m="${loop_counts[0]}" 'BEGIN { printf "%.1f", d / (n - m) }')
         fi
         if [[ -n $callgrind ]]; then
             say "menu loop: callgrind, $n loops"
@@ -266,8 +265,9 @@ echo
 echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, Linux $(uname -r); load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "halmor: \`${halmor#"$root"/}\` ($linked); floor: \`cc -O2 -static\`."
 echo "$rounds rounds per case (plus $warmup warm-up), each one run of halmor and one of the floor in alternating order;"
-echo "wall time from fork to wait4, median [first–third quartile] in ms; peak RSS is the median of ru_maxrss"
-echo "over the runs, in KiB; faults are the median minor page faults; Ir is callgrind's total instruction count of one run."
+echo "wall time from fork to wait4, median [first–third quartile] in ms; ratio: the median over the rounds of"
+echo "halmor's time over the floor's in the same round; peak RSS is the median of ru_maxrss over the runs, in KiB;"
+echo "faults are the median minor page faults; Ir is callgrind's total instruction count of one run."
 echo
 echo "| case | halmor ms | floor ms | ratio | halmor RSS KiB | floor RSS KiB | faults halmor / floor | halmor Ir | floor Ir |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
@@ -277,8 +277,8 @@ echo "### Menu loop: DERRUN.DAT written N times in one run"
 echo
 echo "The typical run ($base) with \"Do you want to create another file ?\" answered Y, then 1 and the"
 echo "default trial molalities, N-1 times: DERRUN.DAT ends as N copies ($(group $(($(wc -c <"$here/cases/$base/expected/DERRUN.DAT") * ${loop_counts[-1]}))) bytes at ${loop_counts[-1]})."
-echo "$loop_rounds rounds, the three runs in turns. Per loop: the extra median time (or instructions) over the"
-echo "${loop_counts[0]}-loop run, divided by the extra loops."
+echo "$loop_rounds rounds, the three runs in turns. Per loop: the time over the ${loop_counts[0]}-loop run in the same round"
+echo "(median over the rounds), or the instructions over its count, divided by the extra loops."
 echo
 echo "| loops | median ms | µs per loop | peak RSS KiB | Ir | Ir per loop |"
 echo "|---:|---:|---:|---:|---:|---:|"

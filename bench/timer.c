@@ -21,7 +21,12 @@
  *
  * Output, one line per command in the order given:
  *   median_us q1_us q3_us min_us mean_us rss_median_kib rss_max_kib
- *   minflt_median majflt_max failed_runs
+ *   minflt_median majflt_max failed_runs ratio_median diff_median_us
+ * where the last two compare the command with the first one within each
+ * round (this run's time over, and less, the first command's time in the
+ * same round), the medians over the rounds: runs close in time share the
+ * machine's load, so these hold better than a ratio of the medians when the
+ * load changes during the measurement.
  * With -r, every timed run is also written to RAWFILE as
  *   round command wall_us maxrss_kib minflt status
  */
@@ -150,8 +155,18 @@ static void report(const struct run_state* st, int rounds) {
         for (int r = 0; r < rounds; ++r) v[r] = (double)st->samples[r * st->ncommands + c].minflt;
         qsort(v, (size_t)rounds, sizeof(double), cmp_double);
         const double minflt_median = quantile(v, rounds, 0.5);
-        printf("%.1f %.1f %.1f %.1f %.1f %.0f %ld %.0f %ld %d\n", median, q1, q3, min, sum / rounds, rss_median,
-               rss_max, minflt_median, majflt_max, failed);
+        for (int r = 0; r < rounds; ++r) {
+            v[r] = st->samples[r * st->ncommands + c].wall_us / st->samples[r * st->ncommands].wall_us;
+        }
+        qsort(v, (size_t)rounds, sizeof(double), cmp_double);
+        const double ratio_median = quantile(v, rounds, 0.5);
+        for (int r = 0; r < rounds; ++r) {
+            v[r] = st->samples[r * st->ncommands + c].wall_us - st->samples[r * st->ncommands].wall_us;
+        }
+        qsort(v, (size_t)rounds, sizeof(double), cmp_double);
+        const double diff_median = quantile(v, rounds, 0.5);
+        printf("%.1f %.1f %.1f %.1f %.1f %.0f %ld %.0f %ld %d %.4f %.1f\n", median, q1, q3, min, sum / rounds,
+               rss_median, rss_max, minflt_median, majflt_max, failed, ratio_median, diff_median);
     }
     free(v);
 }
