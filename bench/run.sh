@@ -53,6 +53,7 @@ need cc "a C compiler with static glibc, Debian's gcc and libc6-dev"
 [[ -z $callgrind ]] || need valgrind "Debian's valgrind, or --no-callgrind"
 [[ -z $hyperfine ]] || need hyperfine "Debian's hyperfine"
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/halmor-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$build/floor"
@@ -262,7 +263,8 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 linked=$(file -b "$halmor" | grep -oE 'static-pie linked|statically linked|dynamically linked' || echo "linking unknown")
 echo "### Whole-process runs, halmor against the floor"
 echo
-echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, Linux $(uname -r); load average at the end $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Machine: $(nproc) cores, ${cpu:-unknown CPU}, Linux $(uname -r); load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+echo "(wall times stretch and ratios shrink towards 1 when other work shares the cores; Ir and RSS do not move)."
 echo "halmor: \`${halmor#"$root"/}\` ($linked); floor: \`cc -O2 -static\`."
 echo "$rounds rounds per case (plus $warmup warm-up), each one run of halmor and one of the floor in alternating order;"
 echo "wall time from fork to wait4, median [first–third quartile] in ms; ratio: the median over the rounds of"
