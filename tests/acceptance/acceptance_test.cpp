@@ -44,7 +44,7 @@ std::string first_difference(const std::string& got, const std::string& want) {
 
 class Acceptance : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(Acceptance, MatchesReference) {
+TEST_P(Acceptance, Run) {
     const fs::path dir = runs_dir() / GetParam();
     Scratch s;
     const std::vector<std::string> inputs = {"KESTOBAN.QVN", "GAS.STO", "HALOUT.DAT", "DERRUN.DAT"};
@@ -78,12 +78,12 @@ TEST_P(Acceptance, MatchesReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Acceptance, ::testing::ValuesIn(run_names()),
+INSTANTIATE_TEST_SUITE_P(Ref, Acceptance, ::testing::ValuesIn(run_names()),
                          [](const ::testing::TestParamInfo<std::string>& i) {
                              std::string n = i.param;
                              for (char& c : n)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return "r" + n;
+                             return n.substr(0, 32);
                          });
 
 }  // namespace

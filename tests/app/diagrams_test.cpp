@@ -173,7 +173,7 @@ Xy crossing(Xy p1, Xy p2, Xy q1, Xy q2) {
     return {p1.x + s * (p2.x - p1.x), p1.y + s * (p2.y - p1.y)};
 }
 
-TEST(Diagrams, TheFullEquilibriumCurvePassesWhereIsothermsOfOneTemperatureCross) {
+TEST(Diagrams, FullEquilibriumWhereIsothermsCross) {
     const std::string svg = na_k_mg_svg({});
     const auto curve = attribute_text(element_with(svg, "id=\"full-equilibrium\""), "points");
     std::vector<Xy> vertices;

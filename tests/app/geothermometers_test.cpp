@@ -96,7 +96,7 @@ TEST(Geothermometers, EachEquationAtHandComputedPoints) {
     }
 }
 
-TEST(Geothermometers, MissingZeroAndUnusableInputsLeaveABlankWithTheReason) {
+TEST(Geothermometers, BadInputsLeaveABlankWithTheReason) {
     struct Case {
         const char* what;
         SoluteMgKg water;
@@ -137,7 +137,7 @@ TEST(Geothermometers, MissingZeroAndUnusableInputsLeaveABlankWithTheReason) {
     }
 }
 
-TEST(Geothermometers, AMissingSpeciesBlanksOnlyTheEquationsThatUseIt) {
+TEST(Geothermometers, MissingSpeciesBlanksOnlyItsEquations) {
     // Everything but Mg: only K/Mg is blank.
     SoluteMgKg w = na_k_mg_ca(1000.0, 100.0, {}, 20.0);
     w.sio2 = 300.0;
@@ -259,7 +259,7 @@ TEST(Geothermometers, TernaryCoordinatesNormaliseToOneHundred) {
     EXPECT_DOUBLE_EQ(on_side->c, 0.0);
 }
 
-TEST(Geothermometers, TernaryCoordinatesAreEmptyWithoutAllThreeInputsOrWithAZeroSum) {
+TEST(Geothermometers, TernaryNeedsAllThreeAndANonZeroSum) {
     EXPECT_FALSE(na_k_mg(na_k_mg_ca(1000.0, 100.0, {}, {})).has_value());
     EXPECT_FALSE(na_k_mg(na_k_mg_ca(0.0, 0.0, 0.0, {})).has_value());
     EXPECT_FALSE(na_k_mg(na_k_mg_ca(1000.0, -1.0, 4.0, {})).has_value());

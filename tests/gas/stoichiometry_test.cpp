@@ -119,7 +119,7 @@ TEST(Rdsto, RecordsAndTheEndOfTheList) {
     }
 }
 
-TEST(ComponentBasis, SlotsFiveToSevenTakeHco3HsAndSio2WhateverTheWaterEntryChose) {
+TEST(ComponentBasis, SlotsFiveToSevenTakeHco3HsAndSio2) {
     DirectRun d;
     halmor::Run& run = d.run;
     SpeciesTables& s = run.rec.spec;
