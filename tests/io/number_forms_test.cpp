@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "io/crosscheck_cases.hpp"
 #include "io/io_support.hpp"
 #include "io/number_forms.hpp"
+#include "support/text.hpp"
 
 namespace {
 
@@ -279,6 +283,54 @@ std::string format(const FormCase& c) {
 TEST(NumberForms, RealFieldsInEveryWidthUsed) {
     for (const FormCase& c : kRealCases) {
         EXPECT_EQ(format(c), c.field) << c.code << c.w << '.' << c.d << " of " << c.v;
+    }
+}
+
+// Property: every E and F field is the exact binary value rounded once, as
+// std::to_chars gives it at the precision asked (the fields built here by
+// support/text.hpp, apart from the program), over values of every kind:
+// random bits, decimals typed with few digits, decimals that end in a 5 just
+// past the digits kept (ties of the shortest digits), powers of ten and
+// their neighbours, subnormals.
+TEST(NumberForms, EveryFieldRoundsTheExactValueOnce) {
+    std::mt19937_64 gen(20261212);
+    std::vector<double> values;
+    for (int k = 0; k < 20000; ++k) {
+        double v = 0.0;
+        std::uint64_t bits = gen();
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    std::uniform_int_distribution<int> digits(1, 17);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int k = 0; k < 20000; ++k) {
+        // A decimal of 1 to 17 digits, some ending in 5.
+        std::string text = std::to_string(gen() % 100000000000000000ULL);
+        text.resize(static_cast<std::size_t>(digits(gen)));
+        if (k % 2) text.back() = '5';
+        text += "e" + std::to_string(exponent(gen));
+        values.push_back(std::stod(text));
+    }
+    for (int e = -307; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(std::nextafter(p, std::numeric_limits<double>::infinity()));
+    }
+    values.push_back(std::numeric_limits<double>::denorm_min());
+    values.push_back(std::numeric_limits<double>::min());
+    values.push_back(std::nextafter(std::numeric_limits<double>::min(), 0.0));
+    values.push_back(std::numeric_limits<double>::max());
+    for (const double v : values) {
+        for (int d = 1; d <= 17; ++d) {
+            ASSERT_EQ(exponent_form(v, d + 8, d), halmor::test::e_field(v, d + 8, d)) << v << " E" << d + 8 << "." << d;
+            ASSERT_EQ(exponent_form(-v, d + 8, d), halmor::test::e_field(-v, d + 8, d)) << -v;
+        }
+        if (std::fabs(v) < 1e15) {
+            for (int d = 1; d <= 12; ++d) {
+                ASSERT_EQ(fixed_form(v, 40, d), halmor::test::f_field(v, 40, d)) << v << " F40." << d;
+            }
+        }
     }
 }
 
