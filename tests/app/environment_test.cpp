@@ -163,3 +163,43 @@ TEST(Environment, PipedRunMatchesTheReference) {
 
 }  // namespace
 }  // namespace halmor::test
+
+namespace halmor::test {
+namespace {
+
+// A batch interrupted while it runs: the samples under way are finished,
+// no further one starts, only complete sample folders are left, and the
+// summary tells which ran.
+TEST(Environment, AnInterruptedBatchLeavesOnlyCompleteSampleFolders) {
+    Scratch dir;
+    dir.put("KESTOBAN.QVN", typical("KESTOBAN.QVN"));
+    dir.put("GAS.STO", typical("GAS.STO"));
+    std::string table = "sample,unit,Cl-,SO4--,Na+,K+,pH,temp_C,derrun\n";
+    for (int k = 0; k < 20000; ++k) table += "w" + std::to_string(k) + ",ppm,1250,35.5,780,125,7.0,25.0,yes\n";
+    dir.put("table.csv", table);
+    ProcessSetup s{""};
+    s.args = {"--batch", "table.csv", "--out", "out"};
+    s.at_file = "out/w50";
+    s.signal = SIGINT;
+    const ProcessResult r = run_process(dir.path().string(), s);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("halmor: interrupted: ")) << r.err;
+    int folders = 0;
+    for (const auto& e : fs::directory_iterator(dir.path() / "out")) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_directory()) continue;
+        EXPECT_FALSE(name.starts_with(".")) << name;
+        EXPECT_TRUE(fs::exists(e.path() / "HALOUT.DAT") && fs::exists(e.path() / "DERRUN.DAT") &&
+                    fs::exists(e.path() / "answers.txt"))
+            << name;
+        ++folders;
+    }
+    EXPECT_GT(folders, 50);
+    EXPECT_LT(folders, 20000);
+    const std::string summary = read_file(dir.path() / "out" / "summary.csv");
+    EXPECT_NE(summary.find("not run: the batch was interrupted"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace halmor::test

@@ -78,7 +78,10 @@ ProcessResult run_process(const std::string& dir, const ProcessSetup& setup) {
         // The default dispositions, whatever the test runner set.
         ::signal(SIGPIPE, SIG_DFL);
         ::signal(SIGXFSZ, SIG_DFL);
-        ::execl(HALMOR_BINARY, "halmor", static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>("halmor")};
+        for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(HALMOR_BINARY, argv.data());
         ::_exit(127);
     }
 
@@ -100,7 +103,12 @@ ProcessResult run_process(const std::string& dir, const ProcessSetup& setup) {
         std::vector<pollfd> fds;
         if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
         if (err_fd >= 0) fds.push_back({err_fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 20000) <= 0) {
+        const int ready = ::poll(fds.data(), fds.size(), setup.at_file.empty() ? 20000 : 5);
+        if (!setup.at_file.empty() && !happened && ::access((dir + "/" + setup.at_file).c_str(), F_OK) == 0) {
+            happened = true;
+            ::kill(pid, setup.signal);
+        }
+        if (ready < 0 || (ready == 0 && setup.at_file.empty())) {
             ::kill(pid, SIGKILL);  // hung: the test fails on its status
             break;
         }

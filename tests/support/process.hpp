@@ -8,6 +8,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace halmor::test {
 
@@ -15,6 +16,7 @@ struct ProcessSetup {
     explicit ProcessSetup(std::string a) : answers(std::move(a)) {}
 
     std::string answers;
+    std::vector<std::string> args;  // the program's arguments
     enum class In { File, Pipe, Closed } in = In::File;
     enum class Out { Pipe, Closed, DevFull } out = Out::Pipe;
     bool err_closed = false;
@@ -25,6 +27,8 @@ struct ProcessSetup {
     // `then` happens, and after it the later answers are fed and the input
     // ends. Without `at`, the input ends after the answers.
     std::string at;
+    // Or: once this file exists in the folder, the signal is sent.
+    std::string at_file;
     enum class Then { Nothing, Signal, CloseOutput } then = Then::Nothing;
     int signal = 0;
     std::string later_answers;
