@@ -1,10 +1,10 @@
 // The line layer against the C library, side by side in one run:
 //
 //  - a species row of the run files, (I5,1X,A12,2E19.12,2G19.12) with five
-//    items, written by the record writer alone, and as a whole write
-//    statement through the unit table to a file; beside them std::snprintf
-//    of the same numbers with the same digits, alone and followed by the
-//    write of the line to a file;
+//    items, written by the record writer alone through the layout parsed
+//    when compiled, and as a whole write statement through the unit table to
+//    a file; beside them std::snprintf of the same numbers with the same
+//    digits, alone and followed by the write of the line to a file;
 //  - a free-form answer of three numbers read by the free-form reader, beside
 //    std::sscanf and std::strtod of the same line.
 //
@@ -12,17 +12,17 @@
 // row costs; a row must cost no more than 3 times. Files go to /dev/null so
 // that the disk is not measured.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
-#include <source_location>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/console.hpp"
 #include "io/layout.hpp"
 #include "io/line_io.hpp"
 #include "io/record.hpp"
@@ -33,7 +33,7 @@ namespace {
 
 using namespace halmor;
 
-constexpr std::string_view kRowLayout = "(I5,1X,A12,2E19.12,2G19.12)";
+constexpr io::Layout kRowLayout{"(I5,1X,A12,2E19.12,2G19.12)"};
 
 // The values of one species row: slot, name, total moles, trial molality
 // (a widened single-precision default) and the activity coefficient.
@@ -45,33 +45,55 @@ struct Row {
     double gamma = 1.0;
 };
 
-// The row through the record writer, with a parsed layout and items ready.
+// The lines of a write, the last one kept (its buffer reused).
+class LastLine final : public io::LineSink {
+public:
+    void line(std::string_view text) override { last.assign(text); }
+    std::string last;
+};
+
+// The row through the record writer: the layout parsed when compiled, the
+// items handed over one at a time.
 void BM_Row_RecordWriter(benchmark::State& state) {
     const Row r;
-    const io::Layout layout = io::parse_layout(kRowLayout);
-    const io::Item items[] = {static_cast<long long>(r.k), r.name.view(), r.total, r.trial, r.gamma};
-    std::vector<std::string> lines;
+    std::string buffer;
+    LastLine sink;
     for (auto _ : state) {
-        io::write_record_set(layout, items, lines);
-        benchmark::DoNotOptimize(lines.data());
+        io::RecordWriter w(kRowLayout, buffer, sink);
+        w.put(static_cast<long long>(r.k));
+        w.put(r.name.view());
+        w.put(r.total);
+        w.put(r.trial);
+        w.put(r.gamma);
+        w.finish();
+        benchmark::DoNotOptimize(sink.last.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_Row_RecordWriter);
 
 // The row as the run-file writers write it: one write statement through the
-// unit table (layout cache, items, record writer, CR LF) to a file.
+// unit table (the items checked against the layout when compiled, record
+// writer, CR LF, a block of records to the system when full) to a file.
 void BM_Row_WriteStatement(benchmark::State& state) {
     Row r;
-    std::istringstream in;
-    std::ostringstream out;
-    io::Io unit_table(in, out, "/dev");
-    constexpr int iuder = 10;
-    unit_table.open_unknown(iuder, "null", std::source_location::current());
-    for (auto _ : state) {
-        halmor::write(unit_table, iuder, kRowLayout, r.k, r.name, r.total, r.trial, r.gamma);
-        benchmark::DoNotOptimize(r);
+    const int dev = ::open("/dev", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dev < 0) {
+        state.SkipWithError("cannot open /dev");
+        return;
     }
+    {
+        io::ScriptConsole console("");
+        io::Io unit_table(console, io::Folders{dev, dev});
+        constexpr int iuder = 10;
+        unit_table.open_unknown(iuder, "null", io::Place::here());
+        for (auto _ : state) {
+            halmor::write(unit_table, iuder, "(I5,1X,A12,2E19.12,2G19.12)", r.k, r.name, r.total, r.trial, r.gamma);
+            benchmark::DoNotOptimize(r);
+        }
+        unit_table.end_of_run();
+    }
+    ::close(dev);
 }
 BENCHMARK(BM_Row_WriteStatement);
 
@@ -132,10 +154,16 @@ private:
 
 void BM_Read_FreeForm(benchmark::State& state) {
     double a = 0, b = 0, c = 0;
-    const io::Target targets[] = {&a, &b, &c};
     for (auto _ : state) {
         OneLine src(kAnswer);
-        io::read_free_form(targets, src);
+        io::FreeFormReader r(src);
+        r.get(a);
+        r.get(b);
+        r.get(c);
+        if (r.finish() != io::ReadStatus::Done) {
+            state.SkipWithError("the answer does not read");
+            break;
+        }
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);
         benchmark::DoNotOptimize(c);

@@ -2,12 +2,14 @@
 // integer and two reals the way the dialogue reads "pH and temperature".
 //
 // Properties:
-//  - the read returns Done or End, or throws InputError (a malformed value);
-//    nothing else escapes;
+//  - the read ends Done, End or Bad, and nothing is thrown; trouble() is empty
+//    unless the read is Bad;
 //  - reading the same text again gives the same result and the same values;
 //  - a real that was read is finite (never NaN or Inf);
-//  - result, values and diagnostic agree with a reference reading written
-//    here, whose numbers come from std::from_chars on normalised text;
+//  - result, values and trouble text agree with a reference reading written
+//    here, whose numbers come from std::from_chars on normalised text; the
+//    value in the trouble text is quoted as a diagnostic shows outside text
+//    (control bytes as \xNN, at most 60 characters);
 //  - a real written as E19.12 and read back in free form equals
 //    std::from_chars of the written digits, and writes as the same field again.
 #include <cmath>
@@ -16,13 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "io/line_io.hpp"
 #include "io/number_forms.hpp"
 #include "io/record.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
 
-using halmor::FailureKind;
 using namespace halmor::fuzz;
 namespace io = halmor::io;
 
@@ -33,15 +35,26 @@ constexpr double kSecond0 = -1.5;
 
 struct Outcome {
     enum class Kind { Done, End, Error } kind = Kind::Done;
-    std::string detail;  // the InputError's detail
+    std::string detail;  // the trouble text of a Bad read
+    // The reference's trouble: the words before the value and the value
+    // itself, which the product quotes.
+    std::string words;
+    std::string value;
     int i = kInt0;
     double a = kFirst0;
     double b = kSecond0;
 };
 
-bool same(const Outcome& x, const Outcome& y) {
-    return x.kind == y.kind && x.detail == y.detail && x.i == y.i && same_bits(x.a, y.a) &&
-           same_bits(x.b, y.b);
+bool same_values(const Outcome& x, const Outcome& y) {
+    return x.kind == y.kind && x.i == y.i && same_bits(x.a, y.a) && same_bits(x.b, y.b);
+}
+
+// The product's outcome x against the reference's r: the same values, and the
+// trouble text the reference's words followed by its value quoted.
+bool agrees(const Outcome& x, const Outcome& r) {
+    if (!same_values(x, r)) return false;
+    if (x.kind != Outcome::Kind::Error) return x.detail.empty();
+    return x.detail.starts_with(r.words) && quoted_as(std::string_view(x.detail).substr(r.words.size()), r.value, 60);
 }
 
 std::string number(double v) {
@@ -53,20 +66,25 @@ std::string number(double v) {
 std::string show(const Outcome& o) {
     const char* k = o.kind == Outcome::Kind::Done ? "Done" : o.kind == Outcome::Kind::End ? "End" : "Error";
     return std::string(k) + " i=" + std::to_string(o.i) + " a=" + number(o.a) + " b=" + number(o.b) +
-           (o.detail.empty() ? "" : " detail=" + o.detail);
+           (o.detail.empty() ? "" : " detail=" + o.detail) + (o.words.empty() ? "" : " words=" + o.words);
 }
 
 Outcome product(std::string_view text) {
     Outcome o;
     TextLines lines(text);
-    const io::Target targets[] = {&o.i, &o.a, &o.b};
+    io::Targets targets;
+    targets.add(o.i).add(o.a).add(o.b);
     try {
-        o.kind = io::read_free_form(targets, lines) == io::ReadResult::Done ? Outcome::Kind::Done
-                                                                             : Outcome::Kind::End;
-    } catch (const io::InputError& e) {
-        check(e.kind == FailureKind::MalformedValue, "free-form error of another kind", e.detail);
-        o.kind = Outcome::Kind::Error;
-        o.detail = e.detail;
+        io::FreeFormReader r(lines);
+        io::get(r, targets);
+        switch (r.finish()) {
+            case io::ReadStatus::Done: o.kind = Outcome::Kind::Done; break;
+            case io::ReadStatus::End: o.kind = Outcome::Kind::End; break;
+            case io::ReadStatus::Bad: o.kind = Outcome::Kind::Error; break;
+        }
+        o.detail = r.trouble();
+    } catch (const io::Failure& f) {
+        broken("free-form read threw", f.message());
     }
     return o;
 }
@@ -85,15 +103,16 @@ Outcome reference(std::string_view text) {
     }
     std::size_t passed = 0;
     bool after_comma = true;
-    auto fail = [&](const char* what, std::string_view token) {
+    auto fail = [&](const char* words, std::string_view token) {
         o.kind = Outcome::Kind::Error;
-        o.detail = std::string(what) + " \"" + std::string(token) + "\"";
+        o.words = words;
+        o.value = token;
     };
     auto assign = [&](std::string_view token) {
         if (passed == 0) {
             int v = 0;
             if (reference_int(token, v) != RefNumber::Ok) {
-                fail("not an integer:", token);
+                fail("not an integer: ", token);
                 return false;
             }
             o.i = v;
@@ -101,8 +120,8 @@ Outcome reference(std::string_view text) {
             double v = 0.0;
             switch (reference_real(token, 0, v)) {
                 case RefNumber::Ok: (passed == 1 ? o.a : o.b) = v; break;
-                case RefNumber::OutOfRange: fail("number out of range:", token); return false;
-                case RefNumber::Malformed: fail("not a number:", token); return false;
+                case RefNumber::OutOfRange: fail("number out of range: ", token); return false;
+                case RefNumber::Malformed: fail("not a number: ", token); return false;
             }
         }
         ++passed;
@@ -146,7 +165,7 @@ Outcome reference(std::string_view text) {
         int r = 0;
         if (count.empty() || count[0] == '+' || count[0] == '-' || reference_int(count, r) != RefNumber::Ok ||
             r < 1) {
-            fail("invalid repeat count:", token);
+            fail("invalid repeat count ", token);
             return o;
         }
         for (int k = 0; k < r && passed < 3; ++k) {
@@ -156,10 +175,16 @@ Outcome reference(std::string_view text) {
     }
 }
 
+std::string e19_12(double v) {
+    std::string field;
+    io::put_exponent(field, v, 19, 12);
+    return field;
+}
+
 // A finite real through E19.12 and back through the free-form reader.
 void round_trip(double v) {
     if (!std::isfinite(v)) return;
-    const std::string field = io::format_exponent(v, 19, 12);
+    const std::string field = e19_12(v);
     check(field.size() == 19, "E19.12 field not 19 characters", field);
     check(field.find('*') == std::string::npos, "E19.12 field of a finite value in asterisks", field);
     std::string_view digits = field;
@@ -169,20 +194,20 @@ void round_trip(double v) {
     check(ref != RefNumber::Malformed, "E19.12 field not a number", field);
 
     double r = kFirst0;
-    const io::Target target[] = {&r};
     TextLines lines(field);
-    try {
-        check(io::read_free_form(target, lines) == io::ReadResult::Done, "E19.12 field read to End", field);
-    } catch (const io::InputError& e) {
+    io::FreeFormReader reader(lines);
+    reader.get(r);
+    const io::ReadStatus status = reader.finish();
+    check(status != io::ReadStatus::End, "E19.12 field read to End", field);
+    if (status == io::ReadStatus::Bad) {
         // Only a value rounded up beyond the largest double cannot be read back.
-        check(ref == RefNumber::OutOfRange, "E19.12 field not read back", field + " " + e.detail);
+        check(ref == RefNumber::OutOfRange, "E19.12 field not read back", field + " " + reader.trouble());
         return;
     }
     check(ref == RefNumber::Ok, "E19.12 field beyond the largest double read back", field);
     check(same_bits(r, expected), "E19.12 field read back differs from from_chars",
           field + " read " + number(r) + " from_chars " + number(expected));
-    check(io::format_exponent(r, 19, 12) == field, "E19.12 field of the value read back differs",
-          field + " then " + io::format_exponent(r, 19, 12));
+    check(e19_12(r) == field, "E19.12 field of the value read back differs", field + " then " + e19_12(r));
 }
 
 }  // namespace
@@ -195,11 +220,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome first = product(text);
     const Outcome again = product(text);
-    check(same(first, again), "free-form read not deterministic", show(first) + " / " + show(again));
+    check(same_values(first, again) && first.detail == again.detail, "free-form read not deterministic",
+          show(first) + " / " + show(again));
     check(std::isfinite(first.a) && std::isfinite(first.b), "free-form read gave a non-finite real",
           show(first));
     const Outcome ref = reference(text);
-    check(same(first, ref), "free-form read differs from the reference", show(first) + " / ref " + show(ref));
+    check(agrees(first, ref), "free-form read differs from the reference", show(first) + " / ref " + show(ref));
 
     if (first.kind == Outcome::Kind::Done) {
         round_trip(first.a);

@@ -1,6 +1,7 @@
 // What the fuzz targets share: the fuzz input as lines, a property check that
-// ends the process (libFuzzer keeps the input that did it), and reference
-// conversions of number text written apart from the product's own parsers.
+// ends the process (libFuzzer keeps the input that did it), layouts parsed at
+// run time, and reference conversions of number text and of quoted text in
+// diagnostics, written apart from the product's own.
 #pragma once
 
 #include <charconv>
@@ -13,7 +14,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "io/layout.hpp"
 #include "io/record.hpp"
 
 namespace halmor::fuzz {
@@ -55,6 +58,13 @@ private:
     std::size_t pos_ = 0;
     std::size_t taken_ = 0;
 };
+
+// A layout parsed at run time; the text must outlive it.
+inline io::Layout layout_of(std::string_view text) {
+    io::Layout l;
+    if (const char* why = io::parse_layout(text, l)) broken("fuzz layout does not parse", why);
+    return l;
+}
 
 // Bitwise equality of two doubles (tells -0.0 from 0.0; a NaN equals itself).
 inline bool same_bits(double a, double b) {
@@ -141,6 +151,88 @@ inline RefNumber reference_real(std::string_view s, int implied, double& out) {
     if (!point) e -= implied;
     std::string digits = int_digits + frac_digits;
     return decimal_value(neg, digits, e - static_cast<long long>(digits.size()), out);
+}
+
+// ---------------------------------------------------------------------------
+// Text from outside in a diagnostic.
+
+// The bytes from text[i] on that are shown as themselves: 1 for a printable
+// ASCII character, 2 to 4 for a well-formed UTF-8 sequence of a character
+// from U+00A0 on; 0 for a byte shown as \xNN (C0 and C1 controls, DEL,
+// stray, cut or overlong bytes, surrogates).
+inline std::size_t shown_as_itself(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c <= 0x7E) return 1;
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1Fu;
+    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0Fu;
+    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07u;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    // Shortest form only: n bytes hold more than n - 1 could.
+    const std::uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+    if (cp < least || cp < 0xA0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// The pieces text is shown as, in order.
+inline std::vector<std::string> shown_pieces(std::string_view text) {
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t n = shown_as_itself(text, i)) {
+            pieces.emplace_back(text.substr(i, n));
+            i += n;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const auto c = static_cast<unsigned char>(text[i++]);
+            pieces.push_back(std::string("\\x") + kHex[c >> 4] + kHex[c & 15]);
+        }
+    }
+    return pieces;
+}
+
+// Whether `shown` is text quoted for a diagnostic with at most `limit`
+// characters inside the quotes: the whole text in its pieces, or, when that
+// is longer, its first pieces and "..." within the limit. The cut may leave
+// out up to three characters more than it must (a piece is never split).
+inline bool quoted_as(std::string_view shown, std::string_view text, std::size_t limit) {
+    if (shown.size() < 2 || shown.front() != '"' || shown.back() != '"') return false;
+    const std::string_view body = shown.substr(1, shown.size() - 2);
+    const std::vector<std::string> pieces = shown_pieces(text);
+    std::string all;
+    for (const std::string& p : pieces) all += p;
+    if (all.size() <= limit) return body == all;
+    if (body.size() < 3 || body.substr(body.size() - 3) != "...") return false;
+    const std::string_view kept = body.substr(0, body.size() - 3);
+    // The longest run of whole pieces that leaves room for the dots.
+    std::string most;
+    std::vector<std::size_t> ends{0};
+    for (const std::string& p : pieces) {
+        if (most.size() + p.size() + 3 > limit) break;
+        most += p;
+        ends.push_back(most.size());
+    }
+    bool at_end_of_piece = false;
+    for (std::size_t e : ends) at_end_of_piece = at_end_of_piece || e == kept.size();
+    return at_end_of_piece && most.starts_with(kept) && kept.size() + 3 >= most.size();
+}
+
+// A diagnostic fit for one terminal line: at most 300 bytes, well-formed
+// UTF-8 with no C0 or C1 control character and no DEL. Empty when it is, else
+// what is wrong.
+inline std::string diagnostic_trouble(std::string_view line) {
+    if (line.size() > 300) return "longer than 300 characters";
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t n = shown_as_itself(line, i);
+        if (n == 0) return "a control or invalid byte at offset " + std::to_string(i);
+        i += n;
+    }
+    return {};
 }
 
 }  // namespace halmor::fuzz

@@ -7,27 +7,30 @@
 // into lines at LF.
 //
 // Properties:
-//  - the read returns Done or End, or throws InputError for a malformed
-//    field; nothing else escapes;
-//  - the result, every variable and the diagnostic agree with a reference
-//    reading written here: fixed columns, blanks ignored, an all-blank field
-//    zero, a real without a point taking the edit's implied decimals, numbers
-//    from std::from_chars;
+//  - the read ends Done, End or Bad, and nothing is thrown; trouble() is empty
+//    unless the read is Bad;
+//  - the result, every variable, the lines taken and the trouble text agree
+//    with a reference reading written here: fixed columns, blanks ignored, an
+//    all-blank field zero, a real without a point taking the edit's implied
+//    decimals, numbers from std::from_chars; the trouble names the field,
+//    quoted as a diagnostic shows outside text, and its columns;
 //  - a real that was read is finite.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/layout.hpp"
+#include "io/line_io.hpp"
 #include "io/record.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
 
-using halmor::FailureKind;
 using namespace halmor::fuzz;
 namespace io = halmor::io;
 
@@ -74,17 +77,28 @@ Case pick(std::uint8_t selector) {
 
 struct Outcome {
     enum class Kind { Done, End, Error } kind = Kind::Done;
-    std::string detail;
+    std::string detail;  // the product's trouble text
+    // The reference's trouble: the words before the field, the field (which
+    // the product quotes) and the columns after it.
+    std::string words;
+    std::string field;
+    std::string columns;
+    std::size_t taken = 0;  // lines the read took
     std::string name = std::string(kNameSize, '#');
     std::vector<int> ints;
     std::vector<double> reals;
 };
 
-bool same(const Outcome& x, const Outcome& y) {
-    if (x.kind != y.kind || x.detail != y.detail || x.name != y.name || x.ints != y.ints) return false;
+// The product's outcome x against the reference's r.
+bool agrees(const Outcome& x, const Outcome& r) {
+    if (x.kind != r.kind || x.taken != r.taken || x.name != r.name || x.ints != r.ints) return false;
     for (std::size_t k = 0; k < x.reals.size(); ++k)
-        if (!same_bits(x.reals[k], y.reals[k])) return false;
-    return true;
+        if (!same_bits(x.reals[k], r.reals[k])) return false;
+    if (x.kind != Outcome::Kind::Error) return x.detail.empty();
+    const std::string_view d = x.detail;
+    if (!d.starts_with(r.words) || !d.ends_with(r.columns) || d.size() < r.words.size() + r.columns.size())
+        return false;
+    return quoted_as(d.substr(r.words.size(), d.size() - r.words.size() - r.columns.size()), r.field, 60);
 }
 
 std::string show(const Outcome& o) {
@@ -96,7 +110,9 @@ std::string show(const Outcome& o) {
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         s += " r=" + std::string(buf, r.ptr);
     }
+    s += " taken=" + std::to_string(o.taken);
     if (!o.detail.empty()) s += " detail=" + o.detail;
+    if (!o.words.empty()) s += " words=" + o.words + " columns=" + o.columns;
     return s;
 }
 
@@ -111,25 +127,30 @@ Outcome fresh(const Case& c) {
 
 Outcome product(const Case& c, const io::Layout& layout, std::string_view text) {
     Outcome o = fresh(c);
-    std::vector<io::Target> targets;
+    io::Targets targets;
     std::size_t ni = 0;
     std::size_t nr = 0;
     for (const Field& f : c.fields) {
         switch (f.kind) {
-            case Field::Kind::Text: targets.emplace_back(io::TextTarget{o.name.data(), kNameSize}); break;
-            case Field::Kind::Int: targets.emplace_back(&o.ints[ni++]); break;
-            case Field::Kind::Real: targets.emplace_back(&o.reals[nr++]); break;
+            case Field::Kind::Text: targets.add(std::span<char>(o.name.data(), kNameSize)); break;
+            case Field::Kind::Int: targets.add(o.ints[ni++]); break;
+            case Field::Kind::Real: targets.add(o.reals[nr++]); break;
         }
     }
     TextLines lines(text);
     try {
-        o.kind = io::read_record_set(layout, targets, lines) == io::ReadResult::Done ? Outcome::Kind::Done
-                                                                                     : Outcome::Kind::End;
-    } catch (const io::InputError& e) {
-        check(e.kind == FailureKind::MalformedField, "layout read error of another kind", e.detail);
-        o.kind = Outcome::Kind::Error;
-        o.detail = e.detail;
+        io::RecordReader r(layout, lines);
+        io::get(r, targets);
+        switch (r.finish()) {
+            case io::ReadStatus::Done: o.kind = Outcome::Kind::Done; break;
+            case io::ReadStatus::End: o.kind = Outcome::Kind::End; break;
+            case io::ReadStatus::Bad: o.kind = Outcome::Kind::Error; break;
+        }
+        o.detail = r.trouble();
+    } catch (const io::Failure& f) {
+        broken("layout read threw", f.message());
     }
+    o.taken = lines.taken();
     return o;
 }
 
@@ -142,6 +163,20 @@ Outcome reference(const Case& c, std::string_view text) {
         o.kind = Outcome::Kind::End;
         return o;
     }
+    // The lines a read takes: up to the line of its last field, or all there
+    // are when they end first.
+    o.taken = std::min(c.fields.back().line + 1, lines.size());
+    const auto fail = [&](const char* words, const std::string& field, const Field& f) {
+        o.kind = Outcome::Kind::Error;
+        o.words = std::string(words) + " ";
+        o.field = field;
+        const std::size_t first = f.column + 1;
+        const std::size_t last = f.column + f.width;
+        o.columns = f.width == 1 ? " in column " + std::to_string(first)
+                                 : " in columns " + std::to_string(first) + "-" + std::to_string(last);
+        // A read ends at its first bad field, on that field's line.
+        o.taken = f.line + 1;
+    };
     std::size_t ni = 0;
     std::size_t nr = 0;
     for (const Field& f : c.fields) {
@@ -161,8 +196,7 @@ Outcome reference(const Case& c, std::string_view text) {
         } else if (f.kind == Field::Kind::Int) {
             int v = 0;
             if (!packed.empty() && reference_int(packed, v) != RefNumber::Ok) {
-                o.kind = Outcome::Kind::Error;
-                o.detail = "in integer field \"" + field + "\"";
+                fail("malformed integer", field, f);
                 return o;
             }
             o.ints[ni++] = v;
@@ -171,14 +205,8 @@ Outcome reference(const Case& c, std::string_view text) {
             if (!packed.empty()) {
                 switch (reference_real(packed, f.digits, v)) {
                     case RefNumber::Ok: break;
-                    case RefNumber::OutOfRange:
-                        o.kind = Outcome::Kind::Error;
-                        o.detail = "number out of range in real field \"" + field + "\"";
-                        return o;
-                    case RefNumber::Malformed:
-                        o.kind = Outcome::Kind::Error;
-                        o.detail = "in real field \"" + field + "\"";
-                        return o;
+                    case RefNumber::OutOfRange: fail("number out of range", field, f); return o;
+                    case RefNumber::Malformed: fail("malformed number", field, f); return o;
                 }
             }
             o.reals[nr++] = v;
@@ -193,12 +221,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 50000) return 0;
     const Case c = pick(data[0]);
     const std::string_view text = as_text(data + 1, size - 1);
-    const io::Layout layout = io::parse_layout(c.layout);
+    const io::Layout layout = layout_of(c.layout);
 
     const Outcome got = product(c, layout, text);
     for (double v : got.reals) check(std::isfinite(v), "layout read gave a non-finite real", show(got));
     const Outcome ref = reference(c, text);
-    check(same(got, ref), "layout read differs from the reference",
+    check(agrees(got, ref), "layout read differs from the reference",
           std::string(c.layout) + ": " + show(got) + " / ref " + show(ref));
     return 0;
 }

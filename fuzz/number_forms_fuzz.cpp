@@ -8,19 +8,22 @@
 //
 // Properties, for every edit:
 //  - the field is exactly w characters;
-//  - Inf and NaN give "Inf", "-Inf", "NaN" or "-NaN" (minus when the sign bit
-//    is set) at the left followed by blanks, or w asterisks when that is
-//    longer than w;
+//  - the record writer puts the same w characters on a line of their own
+//    through a layout of that one edit;
+//  - Inf gives "Inf" or "-Inf" (minus when the sign bit is set), NaN gives
+//    "NaN" whatever its sign bit, at the left followed by blanks, or w
+//    asterisks when that is longer than w;
 //  - a finite value gives asterisks exactly when its form cannot fit;
 //    otherwise the field has the shape of its edit, a minus sign exactly for a
 //    negative value, and the shown decimal lies within half a unit of its last
-//    digit of the value (judged exactly); real_field of the field with the
-//    edit's d gives std::from_chars of the shown decimal;
+//    digit of the value (judged exactly); the record reader takes the field
+//    through the edit back as std::from_chars of the shown decimal, or
+//    reports it out of range when that is beyond the largest double;
 //  - G takes the fixed form (followed by four blanks) exactly for a value
 //    whose rounding to d digits lies in [0.1, 10^d) and for zero, else the
 //    exponent form;
-//  - an integer under Iw reads back as itself, or is w asterisks when its
-//    digits do not fit.
+//  - an integer under Iw reads back as itself (by the record reader too when
+//    it is an int), or is w asterisks when its digits do not fit.
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -28,7 +31,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "io/layout.hpp"
 #include "io/number_forms.hpp"
 #include "io/record.hpp"
 #include "fuzz_support.hpp"
@@ -51,6 +56,63 @@ constexpr std::array<EditSpec, 28> kEdits{{
     {'F', 11, 6},  {'E', 9, 3},   {'E', 10, 4},  {'E', 10, 5},  {'E', 11, 5},   {'E', 12, 5},  {'E', 12, 6},
     {'E', 14, 8},  {'E', 19, 12}, {'G', 9, 3},   {'G', 9, 4},   {'G', 13, 8},   {'G', 14, 4},  {'G', 19, 12},
 }};
+
+// The layout of one edit, "(Fw.d)" or "(Iw)".
+std::string layout_text(char code, int w, int d) {
+    std::string t = "(" + std::string(1, code) + std::to_string(w);
+    if (code != 'I') t += "." + std::to_string(d);
+    return t + ")";
+}
+
+// The one line the record reader reads.
+class OneLine final : public io::LineSource {
+public:
+    explicit OneLine(std::string_view line) : line_(line) {}
+    bool next(std::string_view& line) override {
+        if (used_) return false;
+        used_ = true;
+        line = line_;
+        return true;
+    }
+
+private:
+    std::string_view line_;
+    bool used_ = false;
+};
+
+// A field read back through the layout of its edit.
+template <class T>
+io::ReadStatus read_back(std::string_view field, char code, int w, int d, T& v, std::string& trouble) {
+    const std::string text = layout_text(code, w, d);
+    const io::Layout layout = layout_of(text);
+    OneLine line(field);
+    io::RecordReader r(layout, line);
+    r.get(v);
+    const io::ReadStatus status = r.finish();
+    trouble = r.trouble();
+    return status;
+}
+
+// The line the record writer makes of one item through the layout of one edit.
+class OneRecord final : public io::LineSink {
+public:
+    void line(std::string_view text) override {
+        lines.emplace_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
+template <class T>
+void check_writer(char code, int w, int d, T v, const std::string& field, const std::string& what) {
+    const std::string text = layout_text(code, w, d);
+    const io::Layout layout = layout_of(text);
+    std::string buffer;
+    OneRecord sink;
+    io::RecordWriter writer(layout, buffer, sink);
+    writer.put(v);
+    writer.finish();
+    check(sink.lines.size() == 1 && sink.lines[0] == field, "the record writer puts another field", what);
+}
 
 std::string number(double v) {
     char buf[64];
@@ -154,23 +216,30 @@ bool split(std::string_view f, Shown& s) {
     return s.exponent_digits > 0;
 }
 
-// The shown decimal read back: real_field must give from_chars of the digits,
-// or report a value beyond the largest double.
-void check_read_back(std::string_view field, int d, const Shown& s, long long e, const std::string& what) {
+// The shown decimal read back through the edit: the record reader must give
+// from_chars of the digits, or report a value beyond the largest double.
+void check_read_back(std::string_view field, char code, int d, const Shown& s, long long e,
+                     const std::string& what) {
     double expected = 0.0;
     const RefNumber ref = decimal_value(s.neg, s.int_digits + s.frac_digits, e, expected);
-    try {
-        const double r = io::real_field(field, d);
+    double r = -1.0;
+    std::string trouble;
+    const io::ReadStatus status = read_back(field, code, static_cast<int>(field.size()), d, r, trouble);
+    if (status == io::ReadStatus::Done) {
         check(ref == RefNumber::Ok, "field beyond the largest double read back", what);
         check(same_bits(r, expected), "field read back differs from from_chars of its digits",
               what + " read " + number(r) + " from_chars " + number(expected));
-    } catch (const io::InputError& e) {
-        check(ref == RefNumber::OutOfRange, "field not read back", what + " " + e.detail);
+    } else {
+        check(status == io::ReadStatus::Bad && ref == RefNumber::OutOfRange, "field not read back",
+              what + " " + trouble);
+        check(trouble.starts_with("number out of range "), "field beyond the largest double not told so",
+              what + " " + trouble);
     }
 }
 
 void check_special(double v, int w, const std::string& field, const std::string& what) {
-    const std::string_view t = std::isnan(v) ? (std::signbit(v) ? "-NaN" : "NaN") : (std::signbit(v) ? "-Inf" : "Inf");
+    const std::string_view t = std::isnan(v) ? "NaN" : (std::signbit(v) ? "-Inf" : "Inf");
+    check(!field.starts_with("-NaN"), "NaN written with a sign", what);
     if (static_cast<int>(t.size()) > w) {
         check(all_stars(field), "Inf/NaN wider than the field not in asterisks", what);
     } else {
@@ -204,7 +273,7 @@ void check_fixed(double v, int w, int d, std::string_view field, const std::stri
     }
     const std::string m = s.int_digits + s.frac_digits;
     check(within_half_unit(a, m, -d), "fixed form not within half a unit of the value", what);
-    check_read_back(field, d, s, -d, what);
+    check_read_back(field, 'F', d, s, -d, what);
 }
 
 // Exponent form Ew.d of a finite value.
@@ -234,7 +303,7 @@ void check_exponent(double v, int w, int d, std::string_view field, const std::s
         check(within_half_unit(a, s.frac_digits, s.exponent - d), "exponent form not within half a unit of the value",
               what);
     }
-    check_read_back(field, d, s, s.exponent - d, what);
+    check_read_back(field, 'E', d, s, s.exponent - d, what);
 }
 
 // General form Gw.d of a finite value.
@@ -288,6 +357,12 @@ void check_int(long long v, int w, const std::string& field, const std::string& 
     auto b = std::from_chars(field.data() + start, field.data() + field.size(), back);
     check(b.ec == std::errc() && b.ptr == field.data() + field.size() && back == v, "integer does not read back",
           what);
+    if (v >= INT32_MIN && v <= INT32_MAX) {
+        int got = -1;
+        std::string trouble;
+        check(read_back(field, 'I', w, 0, got, trouble) == io::ReadStatus::Done && got == v,
+              "integer does not read back through its edit", what + " " + trouble);
+    }
 }
 
 }  // namespace
@@ -313,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         what += std::to_string(iv) + " gives \"" + field + "\"";
         check(static_cast<int>(field.size()) == e.w, "field not w characters", what);
         check_int(iv, e.w, field, what);
+        check_writer(e.code, e.w, e.d, iv, field, what);
         return 0;
     }
     switch (e.code) {
@@ -322,6 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     what += number(v) + " gives \"" + field + "\"";
     check(static_cast<int>(field.size()) == e.w, "field not w characters", what);
+    check_writer(e.code, e.w, e.d, v, field, what);
     if (!std::isfinite(v)) {
         check_special(v, e.w, field, what);
         return 0;

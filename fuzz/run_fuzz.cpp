@@ -1,6 +1,6 @@
-// Whole runs: the fuzz input is standard input of run_halmor, in a scratch
-// directory holding a fixed KESTOBAN.QVN (72 species from H+ on) and GAS.STO
-// (ten gases, H2O first), written once.
+// Whole runs: the fuzz input is the answers of one run (an in-memory console),
+// its files in a scratch directory of its own holding a fixed KESTOBAN.QVN
+// (72 species from H+ on) and GAS.STO (ten gases, H2O first).
 //
 // Built a second time as data_files_fuzz (HALMOR_FUZZ_DATA_FILES=1), where the
 // data files are bad input too: the input up to its first NUL byte is
@@ -11,26 +11,34 @@
 // Properties:
 //  - the exit status is 0 or 2;
 //  - with 0, nothing is written to the error stream; with 2, exactly one line
-//    beginning "halmor: ", and never an internal fault (no input may cause one);
+//    beginning "halmor: ", of at most 300 characters with no control byte,
+//    and never a fault of the program (no input may cause one): nothing but
+//    a Failure leaves the run, and no diagnostic is one of a fault;
 //  - the data files are left as they were, and only the report and run files
 //    are created;
 //  - every written file holds whole records: each line ends in CR LF;
 //  - a run that ends at the end of its input keeps what it wrote: each of its
 //    files is the start of the same file after a run on the same answers with
 //    more answers after them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "app/driver.hpp"
+#include "app/run.hpp"
+#include "io/console.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
@@ -116,46 +124,30 @@ void write_whole(const fs::path& p, std::string_view content) {
     check(static_cast<bool>(f), "cannot write a data file", p.string());
 }
 
-// The scratch directory with the two data files, made once for the process.
+// A scratch directory for one run, with the two data files; removed with
+// whatever the run left when the object goes.
 class Scratch {
 public:
-    Scratch() {
+    Scratch(std::string_view catalogue, std::string_view gas) : catalogue_(catalogue), gas_(gas) {
         std::random_device rd;
         for (unsigned n = 0;; ++n) {
             dir_ = fs::temp_directory_path() / ("halmor-fuzz-" + std::to_string(rd()) + "-" + std::to_string(n));
             if (fs::create_directory(dir_)) break;
         }
-        put_data(catalogue_file(), kGasFile);
+        fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        check(fd_ >= 0, "cannot open the scratch directory", dir_.string());
+        write_whole(dir_ / "KESTOBAN.QVN", catalogue_);
+        write_whole(dir_ / "GAS.STO", gas_);
     }
     ~Scratch() {
+        ::close(fd_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    const fs::path& path() const { return dir_; }
-
-    // Replaces the data files (unless they already hold this content).
-    void put_data(std::string_view catalogue, std::string_view gas) {
-        if (catalogue != catalogue_ || !fs::exists(dir_ / "KESTOBAN.QVN")) {
-            catalogue_ = catalogue;
-            write_whole(dir_ / "KESTOBAN.QVN", catalogue_);
-        }
-        if (gas != gas_ || !fs::exists(dir_ / "GAS.STO")) {
-            gas_ = gas;
-            write_whole(dir_ / "GAS.STO", gas_);
-        }
-    }
-
-    // Removes what a run left; the data files stay.
-    void clear() const {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "KESTOBAN.QVN" && name != "GAS.STO") fs::remove_all(entry.path(), ec);
-        }
-    }
+    halmor::io::Folders folders() const { return {fd_, fd_}; }
 
     // The files a run wrote, by name; checks the data files and the names.
     std::map<std::string, std::string> written() const {
@@ -177,14 +169,16 @@ public:
 
 private:
     fs::path dir_;
-    std::string catalogue_;
-    std::string gas_;
+    int fd_ = -1;
+    std::string_view catalogue_;
+    std::string_view gas_;
 };
 
-Scratch& scratch() {
-    static Scratch s;
-    return s;
-}
+// The data files of a run.
+struct Data {
+    std::string_view catalogue;
+    std::string_view gas;
+};
 
 struct Result {
     int status = -1;
@@ -192,17 +186,46 @@ struct Result {
     std::map<std::string, std::string> files;
 };
 
-Result run(std::string_view answers) {
-    const Scratch& dir = scratch();
-    dir.clear();
-    std::istringstream in{std::string(answers)};
-    std::ostringstream out;
-    std::ostringstream err;
+Result run(const Data& data, std::string_view answers) {
+    const Scratch dir(data.catalogue, data.gas);
+    halmor::io::ScriptConsole console(answers);
+    console.keep_output = false;
     Result r;
-    r.status = halmor::run_halmor(in, out, err, dir.path());
-    r.err = err.str();
+    try {
+        auto one = std::make_unique<halmor::Run>(console, dir.folders());
+        r.status = halmor::run_dialogue(*one);
+    } catch (const std::exception& e) {
+        // What the program's entry point reports as an internal fault.
+        broken("an exception other than a Failure left the run", e.what());
+    }
+    r.err = console.err;
     r.files = dir.written();
     return r;
+}
+
+// The messages of the failures that are faults of the program (a unit not
+// connected, an item its edit cannot take, a layout that cannot go on...);
+// the diagnostic does not tell a fault from a failure of the input.
+bool names_a_fault(std::string_view message) {
+    constexpr std::array<std::string_view, 11> kFaults{
+        "too many items in one write",
+        "too many variables in one read",
+        "too many variables to keep",
+        "text in a layout used for reading",
+        "a free-form read into a text",
+        "an integer read through a non-integer edit",
+        "a real read through a non-real edit",
+        "a text read through a non-text edit",
+        "items outlast a layout whose restart holds no data edit",
+        "an item of a kind its edit cannot take",
+        "write to a unit connected for reading",
+    };
+    for (std::string_view f : kFaults)
+        if (message.starts_with(f)) return true;
+    if (message.starts_with("read from a unit connected for writing")) return true;
+    return message.starts_with("unit ") &&
+           (message.find(" is not connected") != std::string_view::npos ||
+            message.find(" is connected to another file") != std::string_view::npos);
 }
 
 void check_result(const Result& r) {
@@ -213,7 +236,11 @@ void check_result(const Result& r) {
         check(!r.err.empty() && r.err.back() == '\n' && std::count(r.err.begin(), r.err.end(), '\n') == 1,
               "a failed run did not write exactly one line", r.err);
         check(r.err.starts_with("halmor: "), "diagnostic without the program's name", r.err);
-        check(!r.err.starts_with("halmor: internal fault"), "input caused an internal fault", r.err);
+        const std::string_view line = std::string_view(r.err).substr(0, r.err.size() - 1);
+        const std::string trouble = diagnostic_trouble(line);
+        check(trouble.empty(), "diagnostic unfit for one line", trouble + ": " + r.err);
+        check(!line.starts_with("halmor: internal fault") && !names_a_fault(line.substr(8)),
+              "input caused a fault of the program", r.err);
     }
     for (const auto& [name, content] : r.files) {
         check(content.empty() || content.ends_with("\r\n"), "written file ends in a partial record", name);
@@ -243,24 +270,24 @@ constexpr std::string_view kAnswers =
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view answers = as_text(data, size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    std::string_view answers = as_text(bytes, size);
+    const std::string catalogue = catalogue_file();
+    Data data{catalogue, kGasFile};
 #if HALMOR_FUZZ_DATA_FILES
     {
         const std::string_view text = answers;
         const std::size_t a = text.find('\0');
         const std::size_t b = a == std::string_view::npos ? a : text.find('\0', a + 1);
-        const std::string_view catalogue = text.substr(0, a);
-        const std::string_view gas = a == std::string_view::npos ? kGasFile : text.substr(a + 1, b - (a + 1));
+        data.catalogue = text.substr(0, a);
+        if (a != std::string_view::npos) data.gas = text.substr(a + 1, b - (a + 1));
         answers = b == std::string_view::npos ? kAnswers : text.substr(b + 1);
-        scratch().put_data(catalogue, gas);
     }
 #endif
-    const Result first = run(answers);
+    const Result first = run(data, answers);
     check_result(first);
-    if (first.status == 2 && first.err.find("end of input") != std::string::npos &&
-        first.err.find("console input") != std::string::npos) {
-        const Result longer = run(extended(answers));
+    if (first.status == 2 && first.err.starts_with("halmor: end of input after answer line")) {
+        const Result longer = run(data, extended(answers));
         check_result(longer);
         for (const auto& [name, content] : first.files) {
             auto it = longer.files.find(name);
