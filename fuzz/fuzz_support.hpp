@@ -198,8 +198,8 @@ inline std::vector<std::string> shown_pieces(std::string_view text) {
 
 // Whether `shown` is text quoted for a diagnostic with at most `limit`
 // characters inside the quotes: the whole text in its pieces, or, when that
-// is longer, its first pieces and "..." within the limit. The cut may leave
-// out up to three characters more than it must (a piece is never split).
+// is longer, the most of its first pieces that leave room for "...", and the
+// dots (a piece is never split).
 inline bool quoted_as(std::string_view shown, std::string_view text, std::size_t limit) {
     if (shown.size() < 2 || shown.front() != '"' || shown.back() != '"') return false;
     const std::string_view body = shown.substr(1, shown.size() - 2);
@@ -219,7 +219,7 @@ inline bool quoted_as(std::string_view shown, std::string_view text, std::size_t
     }
     bool at_end_of_piece = false;
     for (std::size_t e : ends) at_end_of_piece = at_end_of_piece || e == kept.size();
-    return at_end_of_piece && most.starts_with(kept) && kept.size() + 3 >= most.size();
+    return at_end_of_piece && kept == most;
 }
 
 // A diagnostic fit for one terminal line: at most 300 bytes, well-formed

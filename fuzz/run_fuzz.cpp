@@ -203,31 +203,6 @@ Result run(const Data& data, std::string_view answers) {
     return r;
 }
 
-// The messages of the failures that are faults of the program (a unit not
-// connected, an item its edit cannot take, a layout that cannot go on...);
-// the diagnostic does not tell a fault from a failure of the input.
-bool names_a_fault(std::string_view message) {
-    constexpr std::array<std::string_view, 11> kFaults{
-        "too many items in one write",
-        "too many variables in one read",
-        "too many variables to keep",
-        "text in a layout used for reading",
-        "a free-form read into a text",
-        "an integer read through a non-integer edit",
-        "a real read through a non-real edit",
-        "a text read through a non-text edit",
-        "items outlast a layout whose restart holds no data edit",
-        "an item of a kind its edit cannot take",
-        "write to a unit connected for reading",
-    };
-    for (std::string_view f : kFaults)
-        if (message.starts_with(f)) return true;
-    if (message.starts_with("read from a unit connected for writing")) return true;
-    return message.starts_with("unit ") &&
-           (message.find(" is not connected") != std::string_view::npos ||
-            message.find(" is connected to another file") != std::string_view::npos);
-}
-
 void check_result(const Result& r) {
     check(r.status == 0 || r.status == 2, "exit status neither 0 nor 2", std::to_string(r.status));
     if (r.status == 0) {
@@ -239,8 +214,7 @@ void check_result(const Result& r) {
         const std::string_view line = std::string_view(r.err).substr(0, r.err.size() - 1);
         const std::string trouble = diagnostic_trouble(line);
         check(trouble.empty(), "diagnostic unfit for one line", trouble + ": " + r.err);
-        check(!line.starts_with("halmor: internal fault") && !names_a_fault(line.substr(8)),
-              "input caused a fault of the program", r.err);
+        check(!line.starts_with("halmor: internal fault"), "input caused a fault of the program", r.err);
     }
     for (const auto& [name, content] : r.files) {
         check(content.empty() || content.ends_with("\r\n"), "written file ends in a partial record", name);

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "io/failure.hpp"
 #include "runfiles/parameters.hpp"
 
 namespace halmor::batch {
@@ -56,7 +57,6 @@ std::optional<std::string_view> after_prefix(std::string_view s, std::string_vie
     return trim(s.substr(prefix.size()));
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Shortest text that reads back as the same double.
 std::string shortest(double v) {
@@ -95,7 +95,7 @@ std::string closest(std::string_view name, const std::vector<std::string>& candi
     std::string out;
     for (std::size_t k = 0; k < ranked.size() && k < 3; ++k) {
         if (k > 0) out += ", ";
-        out += quoted(candidates[ranked[k].second]);
+        out += io::quoted_text(candidates[ranked[k].second]);
     }
     return out;
 }
@@ -238,7 +238,7 @@ std::optional<std::string> unsafe_sample(std::string_view s) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                         c == '_' || c == '.';
         if (!ok)
-            return "the sample name " + quoted(s) +
+            return "the sample name " + io::quoted_text(s) +
                    " may hold only letters, digits, '-', '_' and '.' (it names the sample's folder)";
     }
     return std::nullopt;
@@ -342,10 +342,10 @@ public:
         double v = 0.0;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         if (r.ec == std::errc::result_out_of_range)
-            throw Fault{header(col), quoted(s) + " lies outside the range of numbers"};
+            throw Fault{header(col), io::quoted_text(s) + " lies outside the range of numbers"};
         if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-            throw Fault{header(col), quoted(s) + " is not a number"};
-        if (!std::isfinite(v)) throw Fault{header(col), quoted(s) + " is not a finite number"};
+            throw Fault{header(col), io::quoted_text(s) + " is not a number"};
+        if (!std::isfinite(v)) throw Fault{header(col), io::quoted_text(s) + " is not a finite number"};
         return v;
     }
     std::optional<double> number(Kind k) const { return number(column_of(k)); }
@@ -366,7 +366,7 @@ public:
             if (same_ignoring_case(s, name)) return v;
             names += (names.empty() ? "" : ", ") + std::string(name);
         }
-        throw Fault{header(k), quoted(s) + " is not one of " + names};
+        throw Fault{header(k), io::quoted_text(s) + " is not one of " + names};
     }
 
     const Table::Impl& table() const { return t_; }
@@ -416,7 +416,7 @@ Sample read_sample(const RowReader& in, int repeated_from) {
     if (auto why = unsafe_sample(s.name)) throw Fault{in.header(Kind::Sample), *why};
     if (repeated_from > 0)
         throw Fault{in.header(Kind::Sample),
-                    "the sample " + quoted(s.name) + " is already the sample of row " + std::to_string(repeated_from)};
+                    "the sample " + io::quoted_text(s.name) + " is already the sample of row " + std::to_string(repeated_from)};
 
     // Values outside the named columns.
     for (std::size_t c = 0; c < in.record().cells.size(); ++c) {
@@ -502,7 +502,7 @@ Sample read_sample(const RowReader& in, int repeated_from) {
         int n = 0;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
         if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-            throw Fault{in.header(Kind::Nspec), quoted(text) + " is not a whole number"};
+            throw Fault{in.header(Kind::Nspec), io::quoted_text(text) + " is not a whole number"};
         if (n < 0 || n > kMaxSlots) throw Fault{in.header(Kind::Nspec), "nspec must lie between 0 and 70"};
         if (n > t.nslots)
             throw Fault{in.header(Kind::Nspec), "KESTOBAN.QVN has only " + std::to_string(t.nslots) +
@@ -766,15 +766,15 @@ void Table::Impl::read_header(const Record& header) {
         const auto it = slots_named.find(name);
         if (it == slots_named.end()) {
             if (prefix.empty())
-                fail(col, "the column " + quoted(col) + " is no column of the table and names no component of "
+                fail(col, "the column " + io::quoted_text(col) + " is no column of the table and names no component of "
                           "KESTOBAN.QVN; the closest names: " + closest(name, column_names));
             else
-                fail(col, "KESTOBAN.QVN has no component " + quoted(name) + " for the column " + quoted(col) +
+                fail(col, "KESTOBAN.QVN has no component " + io::quoted_text(name) + " for the column " + io::quoted_text(col) +
                               "; the closest names: " + closest(name, component_names));
             return -1;
         }
         if (it->second.size() > 1) {
-            fail(col, "KESTOBAN.QVN gives the name " + quoted(name) + " to slots " + std::to_string(it->second[0]) +
+            fail(col, "KESTOBAN.QVN gives the name " + io::quoted_text(name) + " to slots " + std::to_string(it->second[0]) +
                           " and " + std::to_string(it->second[1]) + ", so the column is ambiguous");
             return -1;
         }
@@ -802,7 +802,7 @@ void Table::Impl::read_header(const Record& header) {
             if (col.name.empty())
                 fail(h, "an other: column must name its species");
             else if (col.name.size() > kOtherNameChars)
-                fail(h, "the species name " + quoted(col.name) + " is longer than 20 characters");
+                fail(h, "the species name " + io::quoted_text(col.name) + " is longer than 20 characters");
             else
                 others.push_back(static_cast<int>(c));
         } else if (auto gas_name = after_prefix(h, "gas:")) {
@@ -817,10 +817,10 @@ void Table::Impl::read_header(const Record& header) {
                 for (int j = 2; j <= ngas; ++j)
                     if (gas_names[static_cast<std::size_t>(j - 2)] == *gas_name) found.push_back(j);
                 if (found.empty())
-                    fail(h, "GAS.STO has no gas " + quoted(*gas_name) + "; the closest names: " +
+                    fail(h, "GAS.STO has no gas " + io::quoted_text(*gas_name) + "; the closest names: " +
                                 closest(*gas_name, gas_names));
                 else if (found.size() > 1)
-                    fail(h, "GAS.STO gives the name " + quoted(*gas_name) + " to gas slots " +
+                    fail(h, "GAS.STO gives the name " + io::quoted_text(*gas_name) + " to gas slots " +
                                 std::to_string(found[0]) + " and " + std::to_string(found[1]) +
                                 ", so the column is ambiguous");
                 else
@@ -839,7 +839,7 @@ void Table::Impl::read_header(const Record& header) {
         }
         if (!key.empty()) {
             auto [it, fresh] = seen.emplace(key, h);
-            if (!fresh) fail(h, "the columns " + quoted(it->second) + " and " + quoted(h) + " are one and the same");
+            if (!fresh) fail(h, "the columns " + io::quoted_text(it->second) + " and " + io::quoted_text(h) + " are one and the same");
         }
         columns.push_back(std::move(col));
     }

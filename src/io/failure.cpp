@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 #include <utility>
 
 namespace halmor::io {
@@ -67,7 +68,8 @@ Failure::Failure(FailureKind kind, std::string message, Place where)
     : kind_(kind), message_(std::move(message)), where_(where) {}
 
 std::string Failure::diagnostic() const {
-    std::string s = "halmor: ";
+    // A fault of the program says so: no input should ever cause one.
+    std::string s = kind_ == FailureKind::Fault ? "halmor: internal fault: " : "halmor: ";
     // The message is built from quoted pieces; line ends never reach it, but
     // a diagnostic stays one line whatever it holds.
     for (char c : message_) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
@@ -86,37 +88,36 @@ std::string Failure::diagnostic() const {
     return s;
 }
 
-std::string quoted(std::string_view text, std::size_t limit) {
+std::string quoted_text(std::string_view text, std::size_t limit) {
+    // The text as whole pieces (a character, or one \xNN escape), each
+    // ending at an offset of body; a cut takes whole pieces only.
     std::string body;
+    std::vector<std::size_t> ends;
     bool cut = false;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        std::string piece;
         std::size_t step = 1;
+        const std::size_t before = body.size();
         if (c >= 0x20 && c < 0x7F) {
-            piece.push_back(static_cast<char>(c));
+            body.push_back(static_cast<char>(c));
         } else if (c >= 0x80 && (step = utf8_length(text.substr(i))) > 0) {
-            piece.assign(text.substr(i, step));
+            body.append(text.substr(i, step));
         } else {
             step = 1;
-            append_escaped(piece, c);
+            append_escaped(body, c);
         }
-        if (body.size() + piece.size() > limit) {
+        if (body.size() > limit) {
+            body.resize(before);
             cut = true;
             break;
         }
-        body += piece;
+        ends.push_back(body.size());
         i += step;
     }
     if (cut) {
         // Room for the three dots, taken from whole pieces at the end.
-        while (!body.empty() && body.size() + 3 > limit) {
-            std::size_t k = body.size() - 1;
-            while (k > 0 && (static_cast<unsigned char>(body[k]) & 0xC0) == 0x80) --k;
-            // An escape \xNN is removed whole.
-            if (k >= 3 && body[k - 3] == '\\' && body[k - 2] == 'x') k -= 3;
-            body.resize(k);
-        }
+        while (!ends.empty() && ends.back() + 3 > limit) ends.pop_back();
+        body.resize(ends.empty() ? 0 : ends.back());
         body += "...";
     }
     return "\"" + body + "\"";

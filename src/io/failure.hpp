@@ -51,7 +51,7 @@ private:
 // Text from outside (an answer, a data line, a file name) made fit for a
 // one-line diagnostic: control bytes and invalid UTF-8 written as \xNN, cut
 // to at most `limit` characters with "..." at the end, in double quotes.
-std::string quoted(std::string_view text, std::size_t limit = 60);
+std::string quoted_text(std::string_view text, std::size_t limit = 60);
 
 // The text of an errno value ("No space left on device").
 std::string system_error_text(int err);

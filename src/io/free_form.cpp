@@ -63,7 +63,7 @@ bool FreeFormReader::value(std::string_view& text) {
         const std::string_view count = token.substr(0, star);
         if (count.empty() || count[0] == '+' || count[0] == '-' || !parse_int(count, r) || r < 1) {
             status_ = ReadStatus::Bad;
-            trouble_ = "invalid repeat count " + quoted(token);
+            trouble_ = "invalid repeat count " + quoted_text(token);
             return false;
         }
         // r*value stands for r copies of the value, r* for r null values.
@@ -80,7 +80,7 @@ void FreeFormReader::get(int& v) {
     int x = 0;
     if (!parse_int(t, x)) {
         status_ = ReadStatus::Bad;
-        trouble_ = "not an integer: " + quoted(t);
+        trouble_ = "not an integer: " + quoted_text(t);
         return;
     }
     v = x;
@@ -92,8 +92,8 @@ void FreeFormReader::get(double& v) {
     double x = 0.0;
     switch (parse_real(t, 0, x)) {
         case RealParse::Ok: v = x; return;
-        case RealParse::OutOfRange: trouble_ = "number out of range: " + quoted(t); break;
-        case RealParse::Malformed: trouble_ = "not a number: " + quoted(t); break;
+        case RealParse::OutOfRange: trouble_ = "number out of range: " + quoted_text(t); break;
+        case RealParse::Malformed: trouble_ = "not a number: " + quoted_text(t); break;
     }
     status_ = ReadStatus::Bad;
 }

@@ -50,7 +50,7 @@ void RecordReader::bad(std::string_view what, std::string_view f, std::size_t wi
     const std::size_t first = pos_ - width + 1;
     trouble_.assign(what);
     trouble_ += ' ';
-    trouble_ += quoted(f);
+    trouble_ += quoted_text(f);
     if (width == 1) {
         trouble_ += " in column ";
         trouble_ += std::to_string(first);

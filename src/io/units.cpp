@@ -194,7 +194,7 @@ bool Io::may_ask_again(int number) const {
 }
 
 std::string Io::question() const {
-    return console_out_ && !console_out_->last_line.empty() ? quoted(console_out_->last_line, 80)
+    return console_out_ && !console_out_->last_line.empty() ? quoted_text(console_out_->last_line, 80)
                                                             : std::string("the first question");
 }
 
@@ -263,7 +263,7 @@ void Io::after_free_form(int number, const FreeFormReader& r) {
     const Unit* u = find(number);
     if (!u || u->kind != Unit::Kind::ConsoleIn || !console_.warnings()) return;
     if (!has_decimal_comma(answer_) || !holds_number(r.rest())) return;
-    warn("answer line " + std::to_string(answer_line_) + " " + quoted(answer_) + " was read as " + r.taken() +
+    warn("answer line " + std::to_string(answer_line_) + " " + quoted_text(answer_) + " was read as " + r.taken() +
          "; a comma separates values, so type decimals with a point");
 }
 

@@ -25,7 +25,7 @@ void name_menu_answer(io::Io& io, int ifile) {
     else if (a.find_first_not_of(" \t") == std::string_view::npos)
         io.warn("the empty menu answer" + where + " is taken as " + taken);
     else
-        io.warn("the menu answer " + io::quoted(a) + where + " is taken as " + taken +
+        io.warn("the menu answer " + io::quoted_text(a) + where + " is taken as " + taken +
                 ": the menu reads the first column only");
 }
 
