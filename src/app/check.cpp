@@ -1,5 +1,7 @@
 #include "app/check.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -210,10 +212,11 @@ void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
             }
         }
         if (known && std::fabs(charge) > 1e-6) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%+.3f", charge);
+            std::array<char, 32> buf{};
+            const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), charge, std::chars_format::fixed, 3);
+            const std::string sum = (charge > 0.0 ? "+" : "") + std::string(buf.data(), r.ptr);
             report.warning(kFile, n, "the terms of " + trimmed(name.view()) + " do not balance in charge: they sum to " +
-                                         buf);
+                                         sum);
         }
     }
     report.say(std::string(kFile) + ": " + std::to_string(std::min(gases, kGasSlots)) + " gases.");
