@@ -86,7 +86,8 @@ int write_whole(int dir, const std::string& name, std::string_view text) {
 }
 
 struct Sample {
-    SampleRecord record;
+    std::string label;
+    RenderedSample rendered;  // rendered in the worker thread
     bool ok = false;
     std::optional<Ternary> na_k_mg;
     std::optional<Ternary> cl_so4_hco3;
@@ -126,7 +127,8 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
         info.status = "row " + std::to_string(job.row) + ": " + why;
         info.water = false;
         remove_sample_folder(out_dir, part);
-        result.record = record_of(info);
+        result.label = info.sample;
+        result.rendered = render(record_of(info));
         return result;
     };
     // A folder of the same name left by an interrupted batch goes first.
@@ -161,7 +163,8 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
 
     info.water = !job.gas_only;
     result.ok = true;
-    result.record = record_of(*run, info);
+    result.label = info.sample;
+    result.rendered = render(record_of(*run, info));
     if (info.water) {
         const SoluteMgKg w = solutes_of(*run);
         result.na_k_mg = na_k_mg(w);
@@ -339,7 +342,8 @@ int run_batch(const BatchOptions& o, io::Console& console) {
                         info.sample = e.sample;
                         info.status = row_status(e);
                         info.water = false;
-                        s.record = record_of(info);
+                        s.label = info.sample;
+                        s.rendered = render(record_of(info));
                     }
                     const std::lock_guard<std::mutex> lock(progress);
                     ++done;
@@ -373,14 +377,13 @@ int run_batch(const BatchOptions& o, io::Console& console) {
                 info.sample = std::visit([](const auto& r) { return r.sample; }, row);
                 info.status = "not run: the batch was interrupted";
                 info.water = false;
-                samples[k] = Sample{record_of(info), false, {}, {}};
+                samples[k] = Sample{info.sample, render(record_of(info)), false, {}, {}};
                 ++failed;
             }
             Sample& s = *samples[k];
-            const std::string& label = std::get<std::string>(s.record.columns.front().second);
-            if (s.na_k_mg) nkm.push_back({label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
-            if (s.cl_so4_hco3) csh.push_back({label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
-            summary.add(std::move(s.record));
+            if (s.na_k_mg) nkm.push_back({s.label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
+            if (s.cl_so4_hco3) csh.push_back({s.label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
+            summary.add(std::move(s.rendered));
         }
         int err = write_whole(out, "summary.csv", summary.csv());
         if (!err) err = write_whole(out, "summary.json", summary.json("halmor", kVersion));

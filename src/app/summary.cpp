@@ -82,8 +82,9 @@ Json number(double v) {
     return std::string(kMark) + shortest(v);
 }
 
-Json value_json(const SummaryValue& v) {
-    if (const double* d = std::get_if<double>(&v)) return number(*d);
+// The JSON value of a cell; text holds a number's shortest digits already.
+Json value_json(const SummaryValue& v, const std::string& text) {
+    if (const double* d = std::get_if<double>(&v)) return std::isfinite(*d) ? std::string(kMark) + text : text;
     if (const std::string* s = std::get_if<std::string>(&v)) return *s;
     return nullptr;
 }
@@ -166,7 +167,7 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
                    balance.high ? SummaryValue(std::string("high")) : SummaryValue(std::monostate{}));
 }
 
-void Summary::add(SampleRecord record) {
+RenderedSample render(const SampleRecord& record) {
     std::unordered_set<std::string_view> names;
     for (const auto& [name, value] : record.columns) {
         check_text(name);
@@ -178,34 +179,62 @@ void Summary::add(SampleRecord record) {
         if (!record.details->is_object()) throw std::invalid_argument("the details are not a JSON object");
         check_texts(*record.details);
     }
-    records_.push_back(std::move(record));
+    RenderedSample out;
+    out.cells.reserve(record.columns.size());
+    Json sample = Json::object();
+    // The column names are known to differ: appended without a search for each.
+    auto& members = sample.get_ref<Json::object_t&>();
+    members.reserve(record.columns.size() + 1);
+    for (const auto& [name, value] : record.columns) {
+        std::string field;
+        const std::string text = cell_text(value);
+        if (!text.empty()) put_field(field, text);
+        out.cells.emplace_back(name, std::move(field));
+        members.emplace_back(name, value_json(value, text));
+    }
+    if (record.details) {
+        Json details = *record.details;
+        mark_numbers(details);
+        members.emplace_back("details", std::move(details));
+    }
+    out.json = unmark(sample.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return out;
+}
+
+void Summary::add(RenderedSample sample) {
+    std::vector<std::pair<std::size_t, std::string>> row;
+    row.reserve(sample.cells.size());
+    for (auto& [name, field] : sample.cells) {
+        const auto [at, added] = column_index_.try_emplace(name, columns_.size());
+        if (added) columns_.push_back(name);
+        row.emplace_back(at->second, std::move(field));
+    }
+    rows_.push_back(std::move(row));
+    objects_.push_back(std::move(sample.json));
 }
 
 std::string Summary::csv() const {
     // Columns in order of first appearance, then grouped.
-    std::vector<std::string> header;
-    std::unordered_set<std::string> seen;
-    for (const SampleRecord& r : records_)
-        for (const auto& [name, value] : r.columns)
-            if (seen.insert(name).second) header.push_back(name);
-    std::stable_sort(header.begin(), header.end(),
-                     [](const std::string& a, const std::string& b) { return place(a) < place(b); });
-    std::unordered_map<std::string_view, std::size_t> position;
-    for (std::size_t k = 0; k < header.size(); ++k) position.emplace(header[k], k);
+    std::vector<std::size_t> order(columns_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return place(columns_[a]) < place(columns_[b]); });
+    std::vector<std::size_t> position(columns_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
 
     std::string out;
-    for (std::size_t k = 0; k < header.size(); ++k) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
         if (k > 0) out += ',';
-        put_field(out, header[k]);
+        put_field(out, columns_[order[k]]);
     }
     out += "\r\n";
-    std::vector<const SummaryValue*> row(header.size());
-    for (const SampleRecord& r : records_) {
-        std::fill(row.begin(), row.end(), nullptr);
-        for (const auto& [name, value] : r.columns) row[position.at(name)] = &value;
-        for (std::size_t k = 0; k < header.size(); ++k) {
+    std::vector<const std::string*> cells(columns_.size());
+    for (const auto& row : rows_) {
+        std::fill(cells.begin(), cells.end(), nullptr);
+        for (const auto& [column, field] : row) cells[position[column]] = &field;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
             if (k > 0) out += ',';
-            if (row[k] != nullptr) put_field(out, cell_text(*row[k]));
+            if (cells[k] != nullptr) out += *cells[k];
         }
         out += "\r\n";
     }
@@ -244,23 +273,11 @@ std::string Summary::json(std::string_view program, std::string_view version) co
     std::string head = unmark(doc.dump(2, ' ', false, Json::error_handler_t::replace));
     const std::size_t empty_array = head.rfind("[]");
     std::string out = head.substr(0, empty_array) + "[";
-    for (std::size_t k = 0; k < records_.size(); ++k) {
-        const SampleRecord& r = records_[k];
-        Json sample = Json::object();
-        // The column names are known to differ (add() checks): appended
-        // without a search for each.
-        auto& members = sample.get_ref<Json::object_t&>();
-        members.reserve(r.columns.size() + 1);
-        for (const auto& [name, value] : r.columns) members.emplace_back(name, value_json(value));
-        if (r.details) {
-            Json details = *r.details;
-            mark_numbers(details);
-            sample["details"] = std::move(details);
-        }
+    for (std::size_t k = 0; k < objects_.size(); ++k) {
         out += k == 0 ? "\n    " : ",\n    ";
-        out += unmark(sample.dump(-1, ' ', false, Json::error_handler_t::replace));
+        out += objects_[k];
     }
-    out += records_.empty() ? "]" : "\n  ]";
+    out += objects_.empty() ? "]" : "\n  ]";
     out += head.substr(empty_array + 2);
     return out + "\n";
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,11 +66,24 @@ ChargeBalance charge_balance(std::span<const ChargedSpecies> species);
 // (blank when there is none) and the flag ("high" or blank).
 void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
 
+// A sample as the summary keeps it: each cell as its CSV field, and its JSON
+// object as compact text. Made apart from the Summary (a batch's worker
+// threads make them), so the summary holds text, not a tree per sample.
+struct RenderedSample {
+    std::vector<std::pair<std::string, std::string>> cells;  // column name, CSV field
+    std::string json;
+};
+
+// Checks and renders a sample. Throws std::invalid_argument when a column
+// appears twice, the details are not a JSON object, or a text begins with
+// U+E000.
+RenderedSample render(const SampleRecord& record);
+
 class Summary {
 public:
-    // Adds a sample after the ones already added. Throws std::invalid_argument
-    // when the details are not a JSON object, or a text begins with U+E000.
-    void add(SampleRecord record);
+    // Adds a sample after the ones already added (rendered here, or before).
+    void add(const SampleRecord& record) { add(render(record)); }
+    void add(RenderedSample sample);
 
     // The CSV text: a header of every column used, the fixed ones first, then
     // the molalities, the charge balance and the recombined molalities (each
@@ -83,7 +97,10 @@ public:
     std::string json(std::string_view program, std::string_view version) const;
 
 private:
-    std::vector<SampleRecord> records_;
+    std::vector<std::string> columns_;  // every column, in order of first appearance
+    std::unordered_map<std::string, std::size_t> column_index_;
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> rows_;  // (column, field) per sample
+    std::vector<std::string> objects_;  // the samples' JSON objects
     std::vector<std::pair<std::string, std::shared_ptr<const nlohmann::ordered_json>>> described_;
 };
 
