@@ -13,16 +13,24 @@
 //                                    order, each stretch on consecutive lines; a line
 //                                    "..." in the block leaves out any number of lines.
 // So an answer file or an excerpt that the guide shows cannot drift from the
-// runs, and every run is shown.
+// runs, and every run is shown. A table of figures of the example batch is
+// marked likewise (<!-- summary of TABLE: COLUMN | COLUMN ... -->): its
+// figures were worked out by hand from the equations and the amounts of the
+// table, and must be what the batch's summary holds, to the digits shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/batch.hpp"
 #include "support/harness.hpp"
 #include "support/text.hpp"
 
@@ -188,6 +196,102 @@ TEST(GuideText, QuoteMarkersAreRead) {
     EXPECT_TRUE(stands_in(q[1].lines, file));
     EXPECT_FALSE(stands_in({"p", "q"}, file)) << "a stretch stands on consecutive lines";
     EXPECT_FALSE(stands_in({"q", "...", "p"}, file)) << "stretches stand in order";
+}
+
+std::string trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The cells of a Markdown table row, trimmed ("| a | b |" gives a, b).
+std::vector<std::string> cells_of(const std::string& row) {
+    std::vector<std::string> out;
+    std::size_t at = row.find('|');
+    while (at != std::string::npos) {
+        const std::size_t next = row.find('|', at + 1);
+        if (next == std::string::npos) break;
+        out.push_back(trimmed(row.substr(at + 1, next - at - 1)));
+        at = next;
+    }
+    return out;
+}
+
+// A figure as the guide writes it, against the summary's value: equal to the
+// digits shown ("249.6" is 249.55 to 249.65), a fraction such as "1/3" to
+// rounding, a minus sign written as U+2212 or as "-".
+double number(const std::string& text, const std::string& where) {
+    double v = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == text.data() + text.size()) << where << ": not a number: " << text;
+    return v;
+}
+
+void expect_figure(std::string cell, double value, const std::string& where) {
+    for (std::size_t m = cell.find("\xE2\x88\x92"); m != std::string::npos; m = cell.find("\xE2\x88\x92"))
+        cell.replace(m, 3, "-");
+    if (const std::size_t slash = cell.find('/'); slash != std::string::npos) {
+        EXPECT_NEAR(number(cell.substr(0, slash), where) / number(cell.substr(slash + 1), where), value, 1e-12) << where;
+        return;
+    }
+    const std::size_t point = cell.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(cell.size() - point - 1);
+    EXPECT_LE(std::fabs(number(cell, where) - value), 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9))
+        << where << ": the guide says " << cell << ", the summary " << value;
+}
+
+TEST(GuideText, BatchFiguresAreTheSummary) {
+    const std::vector<std::string> guide = lines_of(read_file(docs / "guide.md"));
+    const std::string prefix = "<!-- summary of ";
+    int tables = 0;
+    for (std::size_t k = 0; k < guide.size(); ++k) {
+        if (guide[k].rfind(prefix, 0) != 0) continue;
+        ++tables;
+        const std::string& marker = guide[k];
+        const std::size_t colon = marker.find(": ", prefix.size());
+        ASSERT_NE(colon, std::string::npos) << marker;
+        const std::string table = marker.substr(prefix.size(), colon - prefix.size());
+        const std::vector<std::string> columns = cells_of("|" + marker.substr(colon + 2, marker.rfind(" -->") - colon - 2) + "|");
+
+        // The batch of that table over the shipped data files.
+        Scratch s;
+        s.put("KESTOBAN.QVN", read_file(examples / "KESTOBAN.QVN"));
+        s.put("GAS.STO", read_file(examples / "GAS.STO"));
+        s.put("samples.csv", read_file(examples / table));
+        io::ScriptConsole console("");
+        BatchOptions o;
+        o.dir = s.fd();
+        o.table = "samples.csv";
+        o.out = "out";
+        ASSERT_EQ(run_batch(o, console), 0) << console.err;
+        const nlohmann::json summary = nlohmann::json::parse(read_file(s.path() / "out" / "summary.json"));
+        std::map<std::string, nlohmann::json> samples;
+        for (const nlohmann::json& one : summary.at("samples")) samples[one.at("sample").get<std::string>()] = one;
+
+        // The header and its rule, then one row per sample.
+        int rows = 0;
+        for (std::size_t r = k + 3; r < guide.size() && guide[r].rfind("|", 0) == 0; ++r, ++rows) {
+            const std::vector<std::string> cells = cells_of(guide[r]);
+            ASSERT_EQ(cells.size(), columns.size() + 1) << "guide.md line " << r + 1;
+            ASSERT_TRUE(samples.count(cells[0])) << "guide.md line " << r + 1 << ": no sample " << cells[0];
+            const nlohmann::json& sample = samples.at(cells[0]);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                std::string column = columns[c];
+                std::string cell = cells[c + 1];
+                const std::string where = "guide.md line " + std::to_string(r + 1) + ", " + cells[0] + ", " + column;
+                // A column marked * has a flag: the figure's * says "outside range".
+                if (column.back() == '*') {
+                    column.pop_back();
+                    const bool outside = cell.back() == '*';
+                    if (outside) cell.pop_back();
+                    const std::string flag = column.substr(0, column.rfind(" (degC)")) + " flag";
+                    EXPECT_EQ(sample.at(flag).get<std::string>(), outside ? "outside range" : "") << where;
+                }
+                expect_figure(cell, sample.at(column).get<double>(), where);
+            }
+        }
+        EXPECT_GT(rows, 0) << marker;
+    }
+    EXPECT_GT(tables, 0) << "the guide tabulates figures of the example batch";
 }
 
 TEST(GuideText, LinksAndPicturesExist) {
