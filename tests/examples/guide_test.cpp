@@ -68,7 +68,7 @@ std::string first_difference(const std::string& got, const std::string& want) {
 
 class GuideRun : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(GuideRun, LeavesItsExpectedFiles) {
+TEST_P(GuideRun, Matches) {
     const fs::path dir = guide_runs / GetParam();
     Scratch s;
     // The folder's own data files, or the ones the guide's runs share.
