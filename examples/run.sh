@@ -11,7 +11,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-bin="$root/build/dev/halmor"
+bin="$root/build/release/halmor"
 
 if [[ $# -gt 1 ]]; then
     echo "usage: $0 [answer-file]" >&2
@@ -26,17 +26,16 @@ if [[ $# -eq 1 ]]; then
     answers="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 fi
 
-# Configure once, then an incremental build of the program (a no-op when it is up to date).
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+# Configure once, then an incremental build of the program alone (a no-op
+# when it is up to date). The build's progress shows on standard error.
 (
     cd "$root"
-    if [[ ! -f build/dev/CMakeCache.txt ]]; then
-        cmake --preset dev
+    if [[ ! -f build/release/CMakeCache.txt ]]; then
+        echo "$0: configuring the release build (once)" >&2
+        cmake --preset release >&2
     fi
-    cmake --build --preset dev --target halmor
-) >"$log" 2>&1 || {
-    cat "$log" >&2
+    cmake --build --preset release --target halmor >&2
+) || {
     echo "$0: the build failed" >&2
     exit 1
 }
