@@ -128,6 +128,25 @@ Catalogue check_kestoban(int dir, Report& report) {
     report.say(std::string(kFile) + ": the component species start at line " + std::to_string(cat.first_line) +
                "; " + std::to_string(count) + " lines follow from there" +
                (count < kSlots ? ", so a run may ask for at most " + std::to_string(count) : std::string()) + ".");
+    // Slots 19, 20, 24 and 25 take the name and weight of an element ion
+    // whatever the database holds there, but keep its charge.
+    static constexpr struct {
+        int slot;
+        const char* name;
+        double charge;
+    } kForced[] = {{19, "Au+", 1.0}, {20, "Hg++", 2.0}, {24, "Sb+++", 3.0}, {25, "As+++", 3.0}};
+    for (const auto& f : kForced) {
+        if (f.slot > count) continue;
+        const double z = cat.charges[static_cast<std::size_t>(f.slot - 1)];
+        if (z != f.charge) {
+            std::array<char, 16> buf{};
+            const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), z);
+            report.warning(kFile, cat.first_line + f.slot - 1,
+                           "slot " + std::to_string(f.slot) + " is taken as " + f.name +
+                               ", but keeps this line's charge, " + std::string(buf.data(), r.ptr) +
+                               ", which the charge balance counts");
+        }
+    }
     for (const SpecialSlot& s : kSpecial) {
         if (s.slot > count) continue;
         const std::string& name = cat.names[static_cast<std::size_t>(s.slot - 1)];
@@ -226,8 +245,13 @@ void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
 
 int check_data_files(int dir, io::Console& console) {
     Report report(console);
+    Catalogue cat;
     try {
-        const Catalogue cat = check_kestoban(dir, report);
+        cat = check_kestoban(dir, report);
+    } catch (const io::Failure& f) {
+        report.error(f.message());
+    }
+    try {
         check_gas_sto(dir, cat, report);
     } catch (const io::Failure& f) {
         report.error(f.message());

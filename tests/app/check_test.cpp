@@ -20,7 +20,12 @@ std::string database(int n) {
     std::string s = "a header\nanother\n";
     for (int i = 1; i <= n; ++i) {
         const std::string name = i <= 8 ? names[i - 1] : i == 31 ? "O2(aq)" : "Ion" + std::to_string(i);
-        const char* charge = i == 1 || i == 8 ? " 1" : i == 3 || i == 5 || i == 6 ? "-1" : i == 4 ? "-2" : " 0";
+        const char* charge = i == 1 || i == 8 || i == 19 ? " 1"
+                             : i == 3 || i == 5 || i == 6 ? "-1"
+                             : i == 4                     ? "-2"
+                             : i == 20                    ? " 2"
+                             : i == 24 || i == 25         ? " 3"
+                                                          : " 0";
         s += species_line(name, charge, "10.00000") + "\n";
     }
     return s;
@@ -106,14 +111,27 @@ TEST(Check, NoHPlusLineAndTooManyGases) {
               "KESTOBAN.QVN and GAS.STO: 2 errors, 1 warning: not usable.\n");
 }
 
-TEST(Check, MissingFileIsAnError) {
+TEST(Check, MissingFilesAreErrors) {
     Scratch dir;
-    dir.put("GAS.STO", kGoodGases);
     io::ScriptConsole console("");
     EXPECT_EQ(check_data_files(dir.fd(), console), 2);
     EXPECT_EQ(console.out,
               "cannot open KESTOBAN.QVN: No such file or directory\n"
-              "KESTOBAN.QVN and GAS.STO: 1 error, 0 warnings: not usable.\n");
+              "cannot open GAS.STO: No such file or directory\n"
+              "KESTOBAN.QVN and GAS.STO: 2 errors, 0 warnings: not usable.\n");
+}
+
+// The forced element ions keep the charge of their database lines.
+TEST(Check, ForcedSlotsKeepTheirDatabaseCharge) {
+    std::string db = database(25);
+    const std::size_t at = db.find("Ion19");
+    db.replace(at, db.find('\n', at) - at, species_line("AuCl2-", "-1", "267.8746"));
+    const Checked c = check(db, kGoodGases);
+    EXPECT_EQ(c.status, 0);
+    EXPECT_NE(c.out.find("KESTOBAN.QVN line 21: warning: slot 19 is taken as Au+, but keeps this line's charge, -1, "
+                         "which the charge balance counts\n"),
+              std::string::npos)
+        << c.out;
 }
 
 }  // namespace
