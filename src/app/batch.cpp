@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,11 +79,38 @@ int write_new_file(int dir, const std::string& name, std::string_view text) {
 }
 
 // A file of the output folder written whole under a temporary name, then
-// renamed into place: a reader never sees half of it.
-int write_whole(int dir, const std::string& name, std::string_view text) {
+// renamed into place: a reader never sees half of it. The text comes in
+// pieces from produce and goes out a block at a time.
+int write_whole(int dir, const std::string& name,
+                const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
     const std::string part = "." + name + ".partial";
-    if (const int err = write_new_file(dir, part, text)) return err;
-    return ::renameat(dir, part.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
+    const int fd = ::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    std::string block;
+    int err = 0;
+    const auto drain = [&] {
+        std::string_view rest = block;
+        while (!rest.empty() && err == 0) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) err = errno;
+            else rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        block.clear();
+    };
+    produce([&](std::string_view piece) {
+        block += piece;
+        if (block.size() >= 64 * 1024) drain();
+    });
+    drain();
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::renameat(dir, part.c_str(), dir, name.c_str()) != 0) err = errno;
+    if (err != 0) ::unlinkat(dir, part.c_str(), 0);
+    return err;
+}
+
+int write_whole(int dir, const std::string& name, std::string_view text) {
+    return write_whole(dir, name, [&](const std::function<void(std::string_view)>& out) { out(text); });
 }
 
 struct Sample {
@@ -318,7 +346,19 @@ int run_batch(const BatchOptions& o, io::Console& console) {
         }
         const int out = output_folder(o);
         const std::size_t total = table.size();
+        // Samples finished out of order wait here until those before them are
+        // in the summary, which takes them in table order and keeps only text.
         std::vector<std::optional<Sample>> samples(total);
+        std::size_t next_in_summary = 0;
+        Summary summary;
+        describe_geothermal_figures(summary);
+        std::vector<DiagramPoint> nkm;
+        std::vector<DiagramPoint> csh;
+        const auto to_summary = [&](Sample& s) {
+            if (s.na_k_mg) nkm.push_back({s.label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
+            if (s.cl_so4_hco3) csh.push_back({s.label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
+            summary.add(std::move(s.rendered));
+        };
         std::atomic<std::size_t> next{0};
         std::mutex progress;
         std::size_t done = 0;
@@ -349,6 +389,10 @@ int run_batch(const BatchOptions& o, io::Console& console) {
                     ++done;
                     if (!s.ok) ++failed;
                     samples[k] = std::move(s);
+                    for (; next_in_summary < total && samples[next_in_summary]; ++next_in_summary) {
+                        to_summary(*samples[next_in_summary]);
+                        samples[next_in_summary].reset();
+                    }
                     if (show_progress) {
                         const std::string line = "\rhalmor: " + std::to_string(done) + " of " +
                                                  std::to_string(total) + " samples, " + std::to_string(failed) +
@@ -366,11 +410,8 @@ int run_batch(const BatchOptions& o, io::Console& console) {
         }
         if (show_progress) progress_line("\n");
 
-        Summary summary;
-        describe_geothermal_figures(summary);
-        std::vector<DiagramPoint> nkm;
-        std::vector<DiagramPoint> csh;
-        for (std::size_t k = 0; k < total; ++k) {
+        // After an interrupt: the samples not run, in their places.
+        for (std::size_t k = next_in_summary; k < total; ++k) {
             if (!samples[k]) {
                 RunInfo info;
                 const batch::RowResult row = table.row(k);
@@ -380,13 +421,12 @@ int run_batch(const BatchOptions& o, io::Console& console) {
                 samples[k] = Sample{info.sample, render(record_of(info)), false, {}, {}};
                 ++failed;
             }
-            Sample& s = *samples[k];
-            if (s.na_k_mg) nkm.push_back({s.label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
-            if (s.cl_so4_hco3) csh.push_back({s.label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
-            summary.add(std::move(s.rendered));
+            to_summary(*samples[k]);
+            samples[k].reset();
         }
-        int err = write_whole(out, "summary.csv", summary.csv());
-        if (!err) err = write_whole(out, "summary.json", summary.json("halmor", kVersion));
+        int err = write_whole(out, "summary.csv", [&](const auto& put) { summary.write_csv(put); });
+        if (!err)
+            err = write_whole(out, "summary.json", [&](const auto& put) { summary.write_json("halmor", kVersion, put); });
         if (!err && o.plot) err = write_whole(out, "na-k-mg.svg", na_k_mg_svg(nkm));
         if (!err && o.plot) err = write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
         ::close(out);

@@ -202,18 +202,27 @@ RenderedSample render(const SampleRecord& record) {
 }
 
 void Summary::add(RenderedSample sample) {
-    std::vector<std::pair<std::size_t, std::string>> row;
-    row.reserve(sample.cells.size());
+    Row row;
+    row.ends.reserve(sample.cells.size());
     for (auto& [name, field] : sample.cells) {
         const auto [at, added] = column_index_.try_emplace(name, columns_.size());
         if (added) columns_.push_back(name);
-        row.emplace_back(at->second, std::move(field));
+        row.fields += field;
+        row.ends.emplace_back(static_cast<std::uint32_t>(at->second), static_cast<std::uint32_t>(row.fields.size()));
     }
+    row.fields.shrink_to_fit();
     rows_.push_back(std::move(row));
+    sample.json.shrink_to_fit();
     objects_.push_back(std::move(sample.json));
 }
 
 std::string Summary::csv() const {
+    std::string text;
+    write_csv([&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void Summary::write_csv(const std::function<void(std::string_view)>& out) const {
     // Columns in order of first appearance, then grouped.
     std::vector<std::size_t> order(columns_.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -222,26 +231,39 @@ std::string Summary::csv() const {
     std::vector<std::size_t> position(columns_.size());
     for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
 
-    std::string out;
+    std::string line;
     for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k > 0) out += ',';
-        put_field(out, columns_[order[k]]);
+        if (k > 0) line += ',';
+        put_field(line, columns_[order[k]]);
     }
-    out += "\r\n";
-    std::vector<const std::string*> cells(columns_.size());
-    for (const auto& row : rows_) {
-        std::fill(cells.begin(), cells.end(), nullptr);
-        for (const auto& [column, field] : row) cells[position[column]] = &field;
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            if (k > 0) out += ',';
-            if (cells[k] != nullptr) out += *cells[k];
+    line += "\r\n";
+    out(line);
+    std::vector<std::string_view> cells(columns_.size());
+    for (const Row& row : rows_) {
+        std::fill(cells.begin(), cells.end(), std::string_view{});
+        std::uint32_t from = 0;
+        for (const auto& [column, end] : row.ends) {
+            cells[position[column]] = std::string_view(row.fields).substr(from, end - from);
+            from = end;
         }
-        out += "\r\n";
+        line.clear();
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k > 0) line += ',';
+            line += cells[k];
+        }
+        line += "\r\n";
+        out(line);
     }
-    return out;
 }
 
 std::string Summary::json(std::string_view program, std::string_view version) const {
+    std::string text;
+    write_json(program, version, [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void Summary::write_json(std::string_view program, std::string_view version,
+                         const std::function<void(std::string_view)>& out) const {
     Json doc;
     doc["program"] = std::string(program);
     doc["version"] = std::string(version);
@@ -272,14 +294,15 @@ std::string Summary::json(std::string_view program, std::string_view version) co
     doc["samples"] = Json::array();
     std::string head = unmark(doc.dump(2, ' ', false, Json::error_handler_t::replace));
     const std::size_t empty_array = head.rfind("[]");
-    std::string out = head.substr(0, empty_array) + "[";
+    out(std::string_view(head).substr(0, empty_array));
+    out("[");
     for (std::size_t k = 0; k < objects_.size(); ++k) {
-        out += k == 0 ? "\n    " : ",\n    ";
-        out += objects_[k];
+        out(k == 0 ? "\n    " : ",\n    ");
+        out(objects_[k]);
     }
-    out += objects_.empty() ? "]" : "\n  ]";
-    out += head.substr(empty_array + 2);
-    return out + "\n";
+    out(objects_.empty() ? "]" : "\n  ]");
+    out(std::string_view(head).substr(empty_array + 2));
+    out("\n");
 }
 
 void Summary::describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value) {

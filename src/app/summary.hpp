@@ -3,6 +3,8 @@
 // from the report's molalities. Pure: the texts are returned, not written.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -89,17 +91,28 @@ public:
     // the molalities, the charge balance and the recombined molalities (each
     // group in order of first appearance), then any others; one row per sample.
     std::string csv() const;
+    // The same, handed out in pieces (a line at a time), so that a file can
+    // take it without the whole text in memory.
+    void write_csv(const std::function<void(std::string_view)>& out) const;
     // An entry of the JSON document beside the samples (what every sample's
     // figures share, such as the equations of the geothermometers).
     void describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value);
     // The JSON text: program, version, units, the charge-balance formula, the
     // described entries, and the samples in the order added, one to a line.
     std::string json(std::string_view program, std::string_view version) const;
+    void write_json(std::string_view program, std::string_view version,
+                    const std::function<void(std::string_view)>& out) const;
 
 private:
     std::vector<std::string> columns_;  // every column, in order of first appearance
     std::unordered_map<std::string, std::size_t> column_index_;
-    std::vector<std::vector<std::pair<std::size_t, std::string>>> rows_;  // (column, field) per sample
+    // Per sample: its fields one after the other, and for each its column and
+    // where it ends in them.
+    struct Row {
+        std::string fields;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+    };
+    std::vector<Row> rows_;
     std::vector<std::string> objects_;  // the samples' JSON objects
     std::vector<std::pair<std::string, std::shared_ptr<const nlohmann::ordered_json>>> described_;
 };
