@@ -57,13 +57,14 @@ void describe_geothermal_figures(Summary& summary) {
                 "solution, log = log10";
     g["columns"] = "ID (degC): the temperature, blank when it cannot be computed (the reason is in the sample's "
                    "details); ID flag: \"outside range\" when it lies outside the stated range of validity; "
-                   "ID beta: the beta of the Na-K-Ca result";
+                   "ID beta: the beta of the Na-K-Ca result; a sample's details tell, under \"why blank\", "
+                   "why a figure is blank";
     nlohmann::ordered_json& each = g["equations"];
     for (const Geothermometer& t : geothermometers(SoluteMgKg{}))
         each[t.id] = {{"name", t.name}, {"equation", t.equation}, {"source", t.source}, {"validity", t.validity}};
-    summary.describe("geothermometers", std::make_shared<const nlohmann::ordered_json>(std::move(g)));
+    summary.describe("geothermometers", std::make_shared<nlohmann::ordered_json>(std::move(g)));
     summary.describe("ternary coordinates",
-                     std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{
+                     std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json{
                          {"Na/1000 (%), K/100 (%), sqrt(Mg) (%)",
                           "Giggenbach's Na-K-Mg coordinates from mg/kg, normalised to 100"},
                          {"Cl (%), SO4 (%), HCO3 (%)", "relative mg/kg of Cl, SO4 and HCO3, normalised to 100"}}));
@@ -86,7 +87,7 @@ SampleRecord record_of(const RunInfo& info) {
     rec.columns.emplace_back(std::string(col::kStatus), info.status);
     rec.columns.emplace_back(std::string(col::kUnit), info.unit);
     if (!info.warnings.empty())
-        rec.details = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"warnings", info.warnings}});
+        rec.details = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json{{"warnings", info.warnings}});
     return rec;
 }
 
@@ -119,16 +120,14 @@ SampleRecord record_of(const Run& run, const RunInfo& info) {
     // The geothermal figures of the water as analysed.
     const SoluteMgKg w = solutes_of(run);
     nlohmann::ordered_json details;
-    nlohmann::ordered_json& temps = details["geothermometers"];
+    // The figures are in the columns; the details tell why one is blank.
+    nlohmann::ordered_json& reasons = details["why blank"];
+    reasons = nlohmann::ordered_json::object();
     for (const Geothermometer& g : geothermometers(w)) {
         put(g.id + " (degC)", g.t_celsius ? SummaryValue(*g.t_celsius) : SummaryValue());
         put(g.id + " flag", std::string(g.outside_range ? "outside range" : ""));
         if (g.beta) put(g.id + " beta", *g.beta);
-        nlohmann::ordered_json& t = temps[g.id];
-        t["t_celsius"] = g.t_celsius ? nlohmann::ordered_json(*g.t_celsius) : nlohmann::ordered_json(nullptr);
-        t["outside_range"] = g.outside_range;
-        if (!g.reason.empty()) t["reason"] = g.reason;
-        if (g.beta) t["beta"] = *g.beta;
+        if (!g.reason.empty()) reasons[g.id] = g.reason;
     }
     const auto ternary = [&](const char* a, const char* b, const char* c, const std::optional<Ternary>& t) {
         put(std::string(a) + " (%)", t ? SummaryValue(t->a) : SummaryValue());
@@ -150,7 +149,7 @@ SampleRecord record_of(const Run& run, const RunInfo& info) {
     conc("HCO3", w.hco3);
     conc("SiO2", w.sio2);
     if (!info.warnings.empty()) details["warnings"] = info.warnings;
-    rec.details = std::make_shared<const nlohmann::ordered_json>(std::move(details));
+    rec.details = std::make_shared<nlohmann::ordered_json>(std::move(details));
     return rec;
 }
 

@@ -167,7 +167,7 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
                    balance.high ? SummaryValue(std::string("high")) : SummaryValue(std::monostate{}));
 }
 
-RenderedSample render(const SampleRecord& record) {
+RenderedSample render(SampleRecord record) {
     std::unordered_set<std::string_view> names;
     for (const auto& [name, value] : record.columns) {
         check_text(name);
@@ -193,7 +193,8 @@ RenderedSample render(const SampleRecord& record) {
         members.emplace_back(name, value_json(value, text));
     }
     if (record.details) {
-        Json details = *record.details;
+        // Taken over when the record alone holds it, else copied.
+        Json details = record.details.use_count() == 1 ? std::move(*record.details) : Json(*record.details);
         mark_numbers(details);
         members.emplace_back("details", std::move(details));
     }

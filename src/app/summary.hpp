@@ -28,7 +28,7 @@ struct SampleRecord {
     std::vector<std::pair<std::string, SummaryValue>> columns;
     // A JSON object put under "details" in the sample's JSON object, such as
     // the reasons of each figure; none when null.
-    std::shared_ptr<const nlohmann::ordered_json> details;
+    std::shared_ptr<nlohmann::ordered_json> details;
 };
 
 // Column names shared by the driver and the summary.
@@ -79,12 +79,12 @@ struct RenderedSample {
 // Checks and renders a sample. Throws std::invalid_argument when a column
 // appears twice, the details are not a JSON object, or a text begins with
 // U+E000.
-RenderedSample render(const SampleRecord& record);
+RenderedSample render(SampleRecord record);
 
 class Summary {
 public:
     // Adds a sample after the ones already added (rendered here, or before).
-    void add(const SampleRecord& record) { add(render(record)); }
+    void add(SampleRecord record) { add(render(std::move(record))); }
     void add(RenderedSample sample);
 
     // The CSV text: a header of every column used, the fixed ones first, then

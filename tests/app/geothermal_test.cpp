@@ -91,10 +91,9 @@ TEST(GeothermalRun, AMissingSpeciesLeavesItsFiguresBlankWithTheReason) {
     RunInfo info;
     info.sample = "no-mg";
     const SampleRecord r = record_of(*run, info);
-    const nlohmann::ordered_json& k_mg = (*r.details)["geothermometers"]["k_mg_giggenbach_1988"];
-    EXPECT_TRUE(k_mg["t_celsius"].is_null());
-    EXPECT_EQ(k_mg["reason"], "Mg missing");
-    EXPECT_FALSE((*r.details)["geothermometers"]["na_k_giggenbach_1988"]["t_celsius"].is_null());
+    const nlohmann::ordered_json& why = (*r.details)["why blank"];
+    EXPECT_EQ(why["k_mg_giggenbach_1988"], "Mg missing");
+    EXPECT_FALSE(why.contains("na_k_giggenbach_1988"));
     bool blank = false;
     for (const auto& [name, value] : r.columns)
         if (name == "k_mg_giggenbach_1988 (degC)") blank = std::holds_alternative<std::monostate>(value);

@@ -20,7 +20,7 @@ using Column = std::pair<std::string, SummaryValue>;
 SampleRecord record(std::vector<Column> columns, std::string details = "") {
     SampleRecord r;
     r.columns = std::move(columns);
-    if (!details.empty()) r.details = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(details));
+    if (!details.empty()) r.details = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(details));
     return r;
 }
 
@@ -140,7 +140,7 @@ TEST(Summary, JsonCarriesUnitsFormulaAndSamplesInOrder) {
     d.columns = {{"sample", std::string("D")},
                  {summary_column::molality("Na+"), std::numeric_limits<double>::infinity()},
                  {"pH", 0.30000000000000004}};
-    d.details = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(R"({"quartz": {"temp_C": 215.5, "used": true, "reason": "silica given", "rows": [1, 0.1]}})"));
+    d.details = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(R"({"quartz": {"temp_C": 215.5, "used": true, "reason": "silica given", "rows": [1, 0.1]}})"));
     s.add(d);
     const std::string text = s.json("HALMOR", "1.0");
 
