@@ -126,6 +126,22 @@ bool drawable(const DiagramPoint& p) {
 void put_samples(std::string& out, std::span<const DiagramPoint> samples) {
     out += "<g id=\"samples\">\n";
     std::string not_drawn;
+    // Labels already placed: a label that would cover one goes a line lower,
+    // so that samples at or near one point stay readable.
+    std::vector<Xy> placed;
+    constexpr double kLine = 13.0;  // a label's height at 12 px
+    const auto free_place = [&](Xy at, std::size_t chars) {
+        const double width = 7.0 * static_cast<double>(chars);
+        for (int tries = 0; tries < 12; ++tries) {
+            bool clear = true;
+            for (const Xy& q : placed)
+                clear = clear && (std::abs(q.y - at.y) >= kLine || at.x >= q.x + width || q.x >= at.x + width);
+            if (clear) break;
+            at.y += kLine;
+        }
+        placed.push_back(at);
+        return at;
+    };
     for (const DiagramPoint& s : samples) {
         if (!drawable(s)) {
             if (!not_drawn.empty()) not_drawn += ", ";
@@ -137,7 +153,7 @@ void put_samples(std::string& out, std::span<const DiagramPoint> samples) {
         put_attr(out, "cx", p.x);
         put_attr(out, "cy", p.y);
         out += " r=\"4.5\" fill=\"#2e7d32\" stroke=\"#000000\" stroke-width=\"0.8\"/>\n";
-        put_text(out, {p.x + 7.0, p.y - 7.0}, xml_text(s.label),
+        put_text(out, free_place({p.x + 7.0, p.y - 7.0}, s.label.size()), xml_text(s.label),
                  "class=\"sample-label\" font-size=\"12\" fill=\"#1b4d1e\"");
     }
     out += "</g>\n";
