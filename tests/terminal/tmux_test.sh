@@ -10,7 +10,7 @@ command -v tmux >/dev/null || { echo "tmux is not installed: the terminal test i
 
 work=$(mktemp -d)
 sock="halmor-test-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"; }
+cleanup() { tmux -L "$sock" kill-server 2>/dev/null; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"; rm -rf "$work"; }
 trap cleanup EXIT
 mkdir "$work/typed" "$work/piped"
 for d in typed piped; do cp "$run/KESTOBAN.QVN" "$run/GAS.STO" "$work/$d/"; done
