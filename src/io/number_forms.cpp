@@ -56,7 +56,7 @@ public:
         count_ = 0;
         std::size_t i = 0;
         for (; s[i] != 'e'; ++i)
-            if (s[i] != '.') digits_[count_++] = s[i];
+            if (s[i] != '.') digits_[static_cast<std::size_t>(count_++)] = s[i];
         exp_ = exponent_after(s.substr(i + 1)) + 1;
     }
     std::string_view digits() const { return {digits_.data(), static_cast<std::size_t>(count_)}; }
