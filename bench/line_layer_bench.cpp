@@ -136,26 +136,10 @@ BENCHMARK(BM_Row_SnprintfToFile);
 // A free-form answer of three numbers: pH, temperature and a step.
 constexpr std::string_view kAnswer = "  7.25 250.0  1.0E-3";
 
-// The answer line handed out once per read.
-class OneLine final : public io::LineSource {
-public:
-    explicit OneLine(std::string_view line) : line_(line) {}
-    bool next(std::string_view& line) override {
-        if (used_) return false;
-        used_ = true;
-        line = line_;
-        return true;
-    }
-
-private:
-    std::string_view line_;
-    bool used_ = false;
-};
-
 void BM_Read_FreeForm(benchmark::State& state) {
     double a = 0, b = 0, c = 0;
     for (auto _ : state) {
-        OneLine src(kAnswer);
+        io::OneLine src(kAnswer);
         io::FreeFormReader r(src);
         r.get(a);
         r.get(b);

@@ -34,7 +34,7 @@ constexpr double kFirst0 = 0.25;
 constexpr double kSecond0 = -1.5;
 
 struct Outcome {
-    enum class Kind { Done, End, Error } kind = Kind::Done;
+    io::ReadStatus kind = io::ReadStatus::Done;
     std::string detail;  // the trouble text of a Bad read
     // The reference's trouble: the words before the value and the value
     // itself, which the product quotes.
@@ -53,7 +53,7 @@ bool same_values(const Outcome& x, const Outcome& y) {
 // trouble text the reference's words followed by its value quoted.
 bool agrees(const Outcome& x, const Outcome& r) {
     if (!same_values(x, r)) return false;
-    if (x.kind != Outcome::Kind::Error) return x.detail.empty();
+    if (x.kind != io::ReadStatus::Bad) return x.detail.empty();
     return x.detail.starts_with(r.words) && quoted_as(std::string_view(x.detail).substr(r.words.size()), r.value, 60);
 }
 
@@ -64,7 +64,7 @@ std::string number(double v) {
 }
 
 std::string show(const Outcome& o) {
-    const char* k = o.kind == Outcome::Kind::Done ? "Done" : o.kind == Outcome::Kind::End ? "End" : "Error";
+    const char* k = o.kind == io::ReadStatus::Done ? "Done" : o.kind == io::ReadStatus::End ? "End" : "Error";
     return std::string(k) + " i=" + std::to_string(o.i) + " a=" + number(o.a) + " b=" + number(o.b) +
            (o.detail.empty() ? "" : " detail=" + o.detail) + (o.words.empty() ? "" : " words=" + o.words);
 }
@@ -77,11 +77,7 @@ Outcome product(std::string_view text) {
     try {
         io::FreeFormReader r(lines);
         io::get(r, targets);
-        switch (r.finish()) {
-            case io::ReadStatus::Done: o.kind = Outcome::Kind::Done; break;
-            case io::ReadStatus::End: o.kind = Outcome::Kind::End; break;
-            case io::ReadStatus::Bad: o.kind = Outcome::Kind::Error; break;
-        }
+        o.kind = r.finish();
         o.detail = r.trouble();
     } catch (const io::Failure& f) {
         broken("free-form read threw", f.message());
@@ -98,13 +94,13 @@ Outcome reference(std::string_view text) {
     TextLines lines(text);
     std::string_view line;
     if (!lines.next(line)) {
-        o.kind = Outcome::Kind::End;
+        o.kind = io::ReadStatus::End;
         return o;
     }
     std::size_t passed = 0;
     bool after_comma = true;
     auto fail = [&](const char* words, std::string_view token) {
-        o.kind = Outcome::Kind::Error;
+        o.kind = io::ReadStatus::Bad;
         o.words = words;
         o.value = token;
     };
@@ -132,7 +128,7 @@ Outcome reference(std::string_view text) {
         if (passed == 3) return o;
         if (pos >= line.size()) {
             if (!lines.next(line)) {
-                o.kind = Outcome::Kind::End;
+                o.kind = io::ReadStatus::End;
                 return o;
             }
             pos = 0;
@@ -227,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome ref = reference(text);
     check(agrees(first, ref), "free-form read differs from the reference", show(first) + " / ref " + show(ref));
 
-    if (first.kind == Outcome::Kind::Done) {
+    if (first.kind == io::ReadStatus::Done) {
         round_trip(first.a);
         round_trip(first.b);
     }

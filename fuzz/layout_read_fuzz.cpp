@@ -76,7 +76,7 @@ Case pick(std::uint8_t selector) {
 }
 
 struct Outcome {
-    enum class Kind { Done, End, Error } kind = Kind::Done;
+    io::ReadStatus kind = io::ReadStatus::Done;
     std::string detail;  // the product's trouble text
     // The reference's trouble: the words before the field, the field (which
     // the product quotes) and the columns after it.
@@ -94,7 +94,7 @@ bool agrees(const Outcome& x, const Outcome& r) {
     if (x.kind != r.kind || x.taken != r.taken || x.name != r.name || x.ints != r.ints) return false;
     for (std::size_t k = 0; k < x.reals.size(); ++k)
         if (!same_bits(x.reals[k], r.reals[k])) return false;
-    if (x.kind != Outcome::Kind::Error) return x.detail.empty();
+    if (x.kind != io::ReadStatus::Bad) return x.detail.empty();
     const std::string_view d = x.detail;
     if (!d.starts_with(r.words) || !d.ends_with(r.columns) || d.size() < r.words.size() + r.columns.size())
         return false;
@@ -102,7 +102,7 @@ bool agrees(const Outcome& x, const Outcome& r) {
 }
 
 std::string show(const Outcome& o) {
-    std::string s = o.kind == Outcome::Kind::Done ? "Done" : o.kind == Outcome::Kind::End ? "End" : "Error";
+    std::string s = o.kind == io::ReadStatus::Done ? "Done" : o.kind == io::ReadStatus::End ? "End" : "Error";
     s += " name=\"" + o.name + "\"";
     for (int v : o.ints) s += " i=" + std::to_string(v);
     for (double v : o.reals) {
@@ -141,11 +141,7 @@ Outcome product(const Case& c, const io::Layout& layout, std::string_view text) 
     try {
         io::RecordReader r(layout, lines);
         io::get(r, targets);
-        switch (r.finish()) {
-            case io::ReadStatus::Done: o.kind = Outcome::Kind::Done; break;
-            case io::ReadStatus::End: o.kind = Outcome::Kind::End; break;
-            case io::ReadStatus::Bad: o.kind = Outcome::Kind::Error; break;
-        }
+        o.kind = r.finish();
         o.detail = r.trouble();
     } catch (const io::Failure& f) {
         broken("layout read threw", f.message());
@@ -160,14 +156,14 @@ Outcome reference(const Case& c, std::string_view text) {
     TextLines source(text);
     for (std::string_view l; source.next(l);) lines.push_back(l);
     if (lines.empty()) {
-        o.kind = Outcome::Kind::End;
+        o.kind = io::ReadStatus::End;
         return o;
     }
     // The lines a read takes: up to the line of its last field, or all there
     // are when they end first.
     o.taken = std::min(c.fields.back().line + 1, lines.size());
     const auto fail = [&](const char* words, const std::string& field, const Field& f) {
-        o.kind = Outcome::Kind::Error;
+        o.kind = io::ReadStatus::Bad;
         o.words = std::string(words) + " ";
         o.field = field;
         const std::size_t first = f.column + 1;
@@ -181,7 +177,7 @@ Outcome reference(const Case& c, std::string_view text) {
     std::size_t nr = 0;
     for (const Field& f : c.fields) {
         if (f.line >= lines.size()) {
-            o.kind = Outcome::Kind::End;
+            o.kind = io::ReadStatus::End;
             return o;
         }
         // The columns of the field, the line padded with blanks.

@@ -64,28 +64,12 @@ std::string layout_text(char code, int w, int d) {
     return t + ")";
 }
 
-// The one line the record reader reads.
-class OneLine final : public io::LineSource {
-public:
-    explicit OneLine(std::string_view line) : line_(line) {}
-    bool next(std::string_view& line) override {
-        if (used_) return false;
-        used_ = true;
-        line = line_;
-        return true;
-    }
-
-private:
-    std::string_view line_;
-    bool used_ = false;
-};
-
 // A field read back through the layout of its edit.
 template <class T>
 io::ReadStatus read_back(std::string_view field, char code, int w, int d, T& v, std::string& trouble) {
     const std::string text = layout_text(code, w, d);
     const io::Layout layout = layout_of(text);
-    OneLine line(field);
+    io::OneLine line(field);
     io::RecordReader r(layout, line);
     r.get(v);
     const io::ReadStatus status = r.finish();

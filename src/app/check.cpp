@@ -16,22 +16,6 @@ namespace halmor {
 
 namespace {
 
-// One line, as a read statement takes it.
-class OneLine final : public io::LineSource {
-public:
-    explicit OneLine(std::string_view line) : line_(line) {}
-    bool next(std::string_view& line) override {
-        if (taken_) return false;
-        taken_ = true;
-        line = line_;
-        return true;
-    }
-
-private:
-    std::string_view line_;
-    bool taken_ = false;
-};
-
 std::string trimmed(std::string_view s) {
     const std::size_t end = s.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
@@ -109,7 +93,7 @@ Catalogue check_kestoban(int dir, Report& report) {
         Name name;
         double charge = 0.0;
         double weight = 0.0;
-        OneLine one(line);
+        io::OneLine one(line);
         io::RecordReader reader(kComponent, one);
         io::get(reader, name);
         reader.get(charge);
@@ -173,7 +157,7 @@ void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
         double weight = 0.0;
         int count = 0;
         {
-            OneLine one(line);
+            io::OneLine one(line);
             io::RecordReader reader(kHead, one);
             io::get(reader, name);
             reader.get(weight);
@@ -202,7 +186,7 @@ void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
         std::vector<int> slot(static_cast<std::size_t>(count));
         io::Targets terms;
         for (int m = 0; m < count; ++m) terms.add(coef[static_cast<std::size_t>(m)]).add(slot[static_cast<std::size_t>(m)]);
-        OneLine one(line);
+        io::OneLine one(line);
         io::RecordReader reader(kRecord, one);
         io::get(reader, name);
         reader.get(weight);

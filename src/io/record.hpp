@@ -68,6 +68,24 @@ protected:
     ~LineSource() = default;
 };
 
+// One line handed out once, as a read statement over a single record takes
+// it (a line of a data file read on its own, a field read back). The text it
+// views must outlive it.
+class OneLine final : public LineSource {
+public:
+    explicit OneLine(std::string_view line) : line_(line) {}
+    bool next(std::string_view& line) override {
+        if (taken_) return false;
+        taken_ = true;
+        line = line_;
+        return true;
+    }
+
+private:
+    std::string_view line_;
+    bool taken_ = false;
+};
+
 enum class ReadStatus {
     Done,  // every variable read
     End,   // the input ended first

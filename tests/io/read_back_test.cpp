@@ -20,21 +20,6 @@ namespace {
 
 using namespace test;
 
-class OneLine final : public LineSource {
-public:
-    explicit OneLine(std::string line) : line_(std::move(line)) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = line_;
-        return true;
-    }
-
-private:
-    std::string line_;
-    bool done_ = false;
-};
-
 // The decimal a field shows, as std::from_chars takes it: blanks dropped, and
 // an exponent written as sign and three digits given its letter back.
 std::string as_decimal(std::string_view field) {
