@@ -26,6 +26,7 @@
 #include "gas/gas.hpp"
 #include "io/failure.hpp"
 #include "io/line_io.hpp"
+#include "io/writing.hpp"
 
 namespace halmor {
 
@@ -63,54 +64,9 @@ bool remove_sample_folder(int dir, const std::string& name) {
 int write_new_file(int dir, const std::string& name, std::string_view text) {
     const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    std::size_t done = 0;
-    int err = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    int err = io::write_all(fd, text);
     if (::close(fd) != 0 && err == 0) err = errno;
     return err;
-}
-
-// A file of the output folder written whole under a temporary name, then
-// renamed into place: a reader never sees half of it. The text comes in
-// pieces from produce and goes out a block at a time.
-int write_whole(int dir, const std::string& name,
-                const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
-    const std::string part = "." + name + ".partial";
-    const int fd = ::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    std::string block;
-    int err = 0;
-    const auto drain = [&] {
-        std::string_view rest = block;
-        while (!rest.empty() && err == 0) {
-            const ssize_t n = ::write(fd, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) err = errno;
-            else rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        block.clear();
-    };
-    produce([&](std::string_view piece) {
-        block += piece;
-        if (block.size() >= 64 * 1024) drain();
-    });
-    drain();
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::renameat(dir, part.c_str(), dir, name.c_str()) != 0) err = errno;
-    if (err != 0) ::unlinkat(dir, part.c_str(), 0);
-    return err;
-}
-
-int write_whole(int dir, const std::string& name, std::string_view text) {
-    return write_whole(dir, name, [&](const std::function<void(std::string_view)>& out) { out(text); });
 }
 
 struct Sample {
@@ -238,13 +194,7 @@ private:
 };
 
 // The progress line on a terminal, rewritten in place.
-void progress_line(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void progress_line(std::string_view text) { io::write_all(STDERR_FILENO, text); }
 
 std::string slurp(int dir, const std::string& path) {
     const int fd = ::openat(dir, path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -424,11 +374,11 @@ int run_batch(const BatchOptions& o, io::Console& console) {
             to_summary(*samples[k]);
             samples[k].reset();
         }
-        int err = write_whole(out, "summary.csv", [&](const auto& put) { summary.write_csv(put); });
+        int err = io::write_whole(out, "summary.csv", [&](const auto& put) { summary.write_csv(put); });
         if (!err)
-            err = write_whole(out, "summary.json", [&](const auto& put) { summary.write_json("halmor", kVersion, put); });
-        if (!err && o.plot) err = write_whole(out, "na-k-mg.svg", na_k_mg_svg(nkm));
-        if (!err && o.plot) err = write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
+            err = io::write_whole(out, "summary.json", [&](const auto& put) { summary.write_json("halmor", kVersion, put); });
+        if (!err && o.plot) err = io::write_whole(out, "na-k-mg.svg", na_k_mg_svg(nkm));
+        if (!err && o.plot) err = io::write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
         ::close(out);
         if (err) {
             tell("cannot write the summary in " + o.out + ": " + io::system_error_text(err));

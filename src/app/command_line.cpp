@@ -1,12 +1,10 @@
 #include "app/command_line.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <getopt.h>
 
 #include <charconv>
-#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "app/run_summary.hpp"
 #include "app/version.hpp"
 #include "io/failure.hpp"
+#include "io/writing.hpp"
 
 namespace halmor {
 
@@ -54,27 +53,6 @@ constexpr const char* kUsage =
     "line on standard error. Every question, file and column is explained in the guide\n"
     "(docs/guide.md, installed in share/doc/halmor) and in man halmor.";
 
-// Writes text to path whole: under a temporary name first, then renamed.
-int write_file(const std::string& path, std::string_view text) {
-    const std::string part = path + ".partial";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    int err = 0;
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            err = errno;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(part.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(part.c_str());
-    return err;
-}
-
 // The folder part of a path, with its slash ("" for the current folder).
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -96,15 +74,15 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     Summary summary;
     describe_geothermal_figures(summary);
     summary.add(record_of(*run, info));
-    int err = write_file(path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
+    int err = io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
     if (err == 0 && plot && info.water) {
         const SoluteMgKg w = solutes_of(*run);
         std::vector<DiagramPoint> nkm;
         std::vector<DiagramPoint> csh;
         if (const auto t = na_k_mg(w)) nkm.push_back({info.sample, t->a, t->b, t->c});
         if (const auto t = cl_so4_hco3(w)) csh.push_back({info.sample, t->a, t->b, t->c});
-        err = write_file(folder_of(path) + "na-k-mg.svg", na_k_mg_svg(nkm));
-        if (err == 0) err = write_file(folder_of(path) + "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
+        err = io::write_whole(AT_FDCWD, folder_of(path) + "na-k-mg.svg", na_k_mg_svg(nkm));
+        if (err == 0) err = io::write_whole(AT_FDCWD, folder_of(path) + "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
     }
     if (err != 0) {
         console.error_line("halmor: cannot write the summary " + path + ": " + io::system_error_text(err));

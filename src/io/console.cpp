@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "io/failure.hpp"
+#include "io/writing.hpp"
 
 namespace halmor::io {
 
@@ -15,19 +16,6 @@ namespace {
 constexpr std::size_t kOutputBuffer = 16 * 1024;
 
 bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
-
-// Writes all of s to fd; errno of a failure, or 0.
-int write_all(int fd, std::string_view s) {
-    while (!s.empty()) {
-        const ssize_t n = ::write(fd, s.data(), s.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        s.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
 
 bool is_regular(int fd) {
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "io/failure.hpp"
+#include "io/writing.hpp"
 
 namespace halmor::io {
 
@@ -132,16 +133,7 @@ void OutFile::line(std::string_view text) {
 void OutFile::sync() {
     if (block_.empty() || failed_) return;
     std::size_t done = 0;
-    int err = 0;
-    while (done < block_.size()) {
-        const ssize_t n = ::write(fd_, block_.data() + done, block_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const int err = write_all(fd_, block_, done);
     if (err == 0) {
         size_ += static_cast<off_t>(done);
         block_.clear();

@@ -1,0 +1,52 @@
+// Files written whole: complete under their names, or not there at all.
+
+#include "io/writing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "support/harness.hpp"
+
+namespace halmor::io {
+namespace {
+
+using test::Scratch;
+
+// Pieces beyond one 64 KiB block arrive whole and in order, and nothing of
+// the partial file is left beside the result, also in a sub-folder.
+TEST(WriteWhole, PiecesArriveInOrderAndNoPartialFileStays) {
+    Scratch dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::string expected;
+    const auto produce = [&](const std::function<void(std::string_view)>& put) {
+        for (int k = 0; k < 20000; ++k) put("line " + std::to_string(k) + "\n");
+    };
+    produce([&](std::string_view piece) { expected += piece; });
+    ASSERT_GT(expected.size(), 64u * 1024u * 2u);
+
+    ASSERT_EQ(write_whole(dir.fd(), "sub/table.csv", produce), 0);
+    EXPECT_EQ(dir.get("sub/table.csv"), expected);
+    ASSERT_EQ(write_whole(dir.fd(), "short.svg", std::string_view("<svg/>")), 0);
+    EXPECT_EQ(dir.get("short.svg"), "<svg/>");
+    EXPECT_FALSE(dir.exists("sub/.table.csv.partial"));
+    EXPECT_FALSE(dir.exists(".short.svg.partial"));
+}
+
+// A name that cannot take the file: the system's reason, the partial file
+// removed, and an older file of that name left as it was.
+TEST(WriteWhole, AFailureLeavesNoPartialFile) {
+    Scratch dir;
+    std::filesystem::create_directory(dir.path() / "taken");
+    dir.put("taken/inner", "x");  // a folder that is not empty cannot be replaced
+    EXPECT_NE(write_whole(dir.fd(), "taken", std::string_view("text")), 0);
+    EXPECT_FALSE(dir.exists(".taken.partial"));
+    EXPECT_EQ(dir.get("taken/inner"), "x");
+
+    EXPECT_EQ(write_whole(dir.fd(), "missing/file.csv", std::string_view("text")), ENOENT);
+}
+
+}  // namespace
+}  // namespace halmor::io
