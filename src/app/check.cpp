@@ -112,14 +112,8 @@ Catalogue check_kestoban(int dir, Report& report) {
     report.say(std::string(kFile) + ": the component species start at line " + std::to_string(cat.first_line) +
                "; " + std::to_string(count) + " lines follow from there" +
                (count < kSlots ? ", so a run may ask for at most " + std::to_string(count) : std::string()) + ".");
-    // Slots 19, 20, 24 and 25 take the name and weight of an element ion
-    // whatever the database holds there, but keep its charge.
-    static constexpr struct {
-        int slot;
-        const char* name;
-        double charge;
-    } kForced[] = {{19, "Au+", 1.0}, {20, "Hg++", 2.0}, {24, "Sb+++", 3.0}, {25, "As+++", 3.0}};
-    for (const auto& f : kForced) {
+    // The forced element ions keep the database's charge.
+    for (const ForcedSpecies& f : kForcedSpecies) {
         if (f.slot > count) continue;
         const double z = cat.charges[static_cast<std::size_t>(f.slot - 1)];
         if (z != f.charge) {

@@ -46,14 +46,10 @@ Outcome find_h_plus(io::Io& io, const Records& r) {
 
 void force_species(SpeciesTables& s) {
     // Their weights are single-precision values widened to double.
-    s.spname[19] = "Au+";
-    s.gfw[19] = widened(196.97f);
-    s.spname[20] = "Hg++";
-    s.gfw[20] = widened(200.59f);
-    s.spname[24] = "Sb+++";
-    s.gfw[24] = widened(121.75f);
-    s.spname[25] = "As+++";
-    s.gfw[25] = widened(74.92f);
+    for (const ForcedSpecies& f : kForcedSpecies) {
+        s.spname[f.slot] = f.name;
+        s.gfw[f.slot] = widened(f.weight);
+    }
 }
 
 }  // namespace halmor

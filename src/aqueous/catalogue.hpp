@@ -17,7 +17,20 @@ Outcome catalogue(io::Io& io, Records& r);
 // takes it. Stop when the database has none (nothing is written).
 Outcome find_h_plus(io::Io& io, const Records& r);
 
-// The four forced element ions of slots 19, 20, 24 and 25.
+// The element ions that slots 19, 20, 24 and 25 take whatever the database
+// holds there: their names and formula weights (single-precision values)
+// replace the database's, while the slot keeps the database's charge; charge
+// is the ion's own, for comparison.
+struct ForcedSpecies {
+    int slot;
+    const char* name;
+    float weight;
+    double charge;
+};
+inline constexpr ForcedSpecies kForcedSpecies[] = {
+    {19, "Au+", 196.97f, 1.0}, {20, "Hg++", 200.59f, 2.0}, {24, "Sb+++", 121.75f, 3.0}, {25, "As+++", 74.92f, 3.0}};
+
+// Puts the forced element ions into their slots.
 void force_species(SpeciesTables& s);
 
 }  // namespace halmor
