@@ -77,14 +77,15 @@ std::string cell_text(const SummaryValue& v) {
 constexpr std::string_view kMark = "\xEE\x80\x80";
 constexpr std::string_view kDumpedMark = "\"\xEE\x80\x80";
 
-Json number(double v) {
-    if (!std::isfinite(v)) return shortest(v);  // JSON has no infinity or NaN: "inf", "-inf", "nan"
-    return std::string(kMark) + shortest(v);
+// A number as JSON, from its shortest digits.
+Json number(double v, const std::string& digits) {
+    if (!std::isfinite(v)) return digits;  // JSON has no infinity or NaN: "inf", "-inf", "nan"
+    return std::string(kMark) + digits;
 }
 
 // The JSON value of a cell; text holds a number's shortest digits already.
 Json value_json(const SummaryValue& v, const std::string& text) {
-    if (const double* d = std::get_if<double>(&v)) return std::isfinite(*d) ? std::string(kMark) + text : text;
+    if (const double* d = std::get_if<double>(&v)) return number(*d, text);
     if (const std::string* s = std::get_if<std::string>(&v)) return *s;
     return nullptr;
 }
@@ -106,7 +107,8 @@ void check_texts(const Json& j) {
 // Floating-point numbers of the details put in as marked text.
 void mark_numbers(Json& j) {
     if (j.is_number_float()) {
-        j = number(j.get<double>());
+        const double v = j.get<double>();
+        j = number(v, shortest(v));
     } else if (j.is_string()) {
         check_text(j.get_ref<const std::string&>());
     } else if (j.is_structured()) {

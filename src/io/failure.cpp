@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <type_traits>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace halmor::io {
 
