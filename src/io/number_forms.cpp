@@ -51,13 +51,7 @@ public:
     // exponent() is e with |a| ~ 0.d1d2...dn x 10^e.
     void significant(double a, int n) {
         if (n <= kFast && shortest(a) && round_shortest(n)) return;
-        // "d.ddd...e+XX", or "de+XX" for one digit.
-        const std::string_view s = chars(a, std::chars_format::scientific, n - 1);
-        count_ = 0;
-        std::size_t i = 0;
-        for (; s[i] != 'e'; ++i)
-            if (s[i] != '.') digits_[static_cast<std::size_t>(count_++)] = s[i];
-        exp_ = exponent_after(s.substr(i + 1)) + 1;
+        count_ = split_scientific(chars(a, std::chars_format::scientific, n - 1), digits_.data(), exp_);
     }
     std::string_view digits() const { return {digits_.data(), static_cast<std::size_t>(count_)}; }
     int exponent() const { return exp_; }
@@ -94,11 +88,20 @@ public:
 private:
     static constexpr int kFast = 15;
 
-    static int exponent_after(std::string_view s) {
+    // The digits of to_chars' scientific text s ("d.ddd...e+XX", or "de+XX"
+    // for one digit) into out, their count returned; exp gets e with the
+    // value ~ 0.ddd x 10^e.
+    static int split_scientific(std::string_view s, char* out, int& exp) {
+        int count = 0;
+        std::size_t i = 0;
+        for (; s[i] != 'e'; ++i)
+            if (s[i] != '.') out[count++] = s[i];
+        std::string_view e = s.substr(i + 1);
+        if (e[0] == '+') e.remove_prefix(1);
         int x = 0;
-        if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-        std::from_chars(s.data(), s.data() + s.size(), x);
-        return x;
+        std::from_chars(e.data(), e.data() + e.size(), x);
+        exp = x + 1;
+        return count;
     }
 
     // The shortest digits of a, in short_ with short_exp_ as exponent; false
@@ -108,11 +111,8 @@ private:
         std::array<char, 32> buf;
         const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific);
         if (r.ec != std::errc{}) return false;
-        short_count_ = 0;
-        const char* p = buf.data();
-        for (; *p != 'e'; ++p)
-            if (*p != '.') short_[static_cast<std::size_t>(short_count_++)] = *p;
-        short_exp_ = exponent_after({p + 1, static_cast<std::size_t>(r.ptr - p - 1)}) + 1;
+        short_count_ = split_scientific({buf.data(), static_cast<std::size_t>(r.ptr - buf.data())}, short_.data(),
+                                        short_exp_);
         return true;
     }
 
