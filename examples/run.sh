@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds halmor when needed and runs it once in a fresh scratch folder that
-# holds copies of the sample KESTOBAN.QVN and GAS.STO.
+# Installs the Debian packages the build needs when they are missing, builds
+# halmor when needed and runs it once in a fresh scratch folder that holds
+# copies of the sample KESTOBAN.QVN and GAS.STO.
 #
 #   examples/run.sh                                  answer the questions at the terminal
 #   examples/run.sh examples/answers/ppm-derrun.txt  feed a prepared answer file
@@ -26,13 +27,24 @@ if [[ $# -eq 1 ]]; then
     answers="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 fi
 
-# Configure once, then an incremental build of the program alone (a no-op
-# when it is up to date). The build's progress shows on standard error.
+# The Debian packages the program needs, installed when they are missing
+# (scripts/deps says how; it stops with the command to run when it cannot).
+"$root/scripts/deps" build || exit 1
+
+# Configure when the build folder is not configured, then an incremental build
+# of the program alone (a no-op when it is up to date). A configure that never
+# finished leaves a cache without the generated build files: it is configured
+# again, and a configure that fails drops its cache, so that the next run
+# starts that folder afresh. The build's progress shows on standard error.
 (
     cd "$root"
-    if [[ ! -f build/release/CMakeCache.txt ]]; then
-        echo "$0: configuring the release build (once)" >&2
-        cmake --preset release >&2
+    dir=build/release
+    if [[ ! -f $dir/CMakeCache.txt || ! ( -f $dir/Makefile || -f $dir/build.ninja ) ]]; then
+        echo "$0: configuring the release build" >&2
+        cmake --preset release >&2 || {
+            rm -f "$dir/CMakeCache.txt"
+            exit 1
+        }
     fi
     cmake --build --preset release --target halmor >&2
 ) || {
