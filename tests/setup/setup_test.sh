@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # without a password when STUB_SUDO is "ok" and asks for one ("password") otherwise.
 bin=$work/bin
 mkdir -p "$bin"
-for tool in bash sed tr env cat rm mkdir cp wc mktemp dirname basename grep chmod; do
+for tool in bash sed tr env cat rm mkdir cp wc mktemp dirname basename grep chmod tail; do
     ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 stub() { printf '#!/usr/bin/env bash\n%s\n' "$2" >"$bin/$1" && chmod +x "$bin/$1"; }
@@ -119,8 +119,13 @@ deps)
     check 0 "$(as_root "$("$deps" --list build | tr '\n' ' ' | sed 's/ $//')")"
 
     name="apt-get fails: the failure is the script's"
-    STUB_INSTALLED="" STUB_APT_STATUS=100 "$deps" build 2>/dev/null; got=$?
+    said=$(STUB_INSTALLED="" STUB_APT_STATUS=100 "$deps" build 2>&1); got=$?
     check 100 "DEBIAN_FRONTEND=noninteractive apt-get update"
+    name="apt-get fails: the message names the command to run"
+    build_set=$("$deps" --list build | tr '\n' ' ')
+    [[ $(tail -n 1 <<<"$said") == "scripts/deps: 'apt-get update' failed; as root, run: apt-get update && apt-get $install ${build_set% }" ]]; got=$?
+    [[ $got == 0 ]] || echo "  message: $said"
+    check 0 ""
 
     export STUB_UID=1000
     name="not root, sudo without a password: the same commands through sudo"
