@@ -37,7 +37,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 #include "fuzz_support.hpp"
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/batch.hpp"
+#include "batch/runner.hpp"
 #include "app/check.hpp"
-#include "app/diagrams.hpp"
-#include "app/run.hpp"
-#include "app/run_summary.hpp"
+#include "interpret/diagrams.hpp"
+#include "run/run.hpp"
+#include "summary/run_summary.hpp"
 #include "app/version.hpp"
 #include "io/failure.hpp"
 #include "io/writing.hpp"
@@ -182,6 +182,7 @@ int run_command_line(int argc, char** argv, io::Console& console) {
     if (o.check) return check_data_files(AT_FDCWD, console);
     if (!o.batch.table.empty()) {
         o.batch.plot = o.plot;
+        o.batch.version = kVersion;
         return run_batch(o.batch, console);
     }
     return dialogue_with_summary(o.summary, o.plot, console);

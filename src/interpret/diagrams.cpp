@@ -1,4 +1,4 @@
-#include "app/diagrams.hpp"
+#include "interpret/diagrams.hpp"
 
 #include <charconv>
 #include <cmath>

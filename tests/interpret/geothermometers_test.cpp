@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/geothermometers.hpp"
+#include "interpret/geothermometers.hpp"
 
 namespace halmor::test {
 namespace {

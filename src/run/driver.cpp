@@ -1,7 +1,7 @@
 // The order of a run: every step, every branch and every end.
 #include <cfenv>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "aqueous/catalogue.hpp"
 #include "aqueous/conversion.hpp"
 #include "aqueous/entry.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/geothermometers.hpp"
+#include "interpret/geothermometers.hpp"
 
 namespace halmor {
 

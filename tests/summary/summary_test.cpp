@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/summary.hpp"
+#include "summary/summary.hpp"
 
 namespace halmor::test {
 namespace {

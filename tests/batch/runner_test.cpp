@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.hpp"
-#include "app/run.hpp"
+#include "batch/runner.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
 #include "support/text.hpp"

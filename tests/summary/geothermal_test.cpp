@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/batch.hpp"
-#include "app/diagrams.hpp"
-#include "app/run.hpp"
-#include "app/run_summary.hpp"
+#include "batch/runner.hpp"
+#include "interpret/diagrams.hpp"
+#include "run/run.hpp"
+#include "summary/run_summary.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
 

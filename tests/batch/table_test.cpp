@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/batch_table.hpp"
-#include "app/run.hpp"
+#include "batch/table.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
 

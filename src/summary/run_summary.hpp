@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/geothermometers.hpp"
-#include "app/run.hpp"
-#include "app/summary.hpp"
+#include "interpret/geothermometers.hpp"
+#include "run/run.hpp"
+#include "summary/summary.hpp"
 
 namespace halmor {
 

@@ -1,4 +1,4 @@
-#include "app/geothermometers.hpp"
+#include "interpret/geothermometers.hpp"
 
 #include <cmath>
 #include <string_view>

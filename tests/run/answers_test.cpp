@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/batch_table.hpp"
+#include "batch/table.hpp"
 
 #include <csv.h>
 

@@ -1,4 +1,4 @@
-#include "app/run_summary.hpp"
+#include "summary/run_summary.hpp"
 
 #include <cmath>
 #include <optional>

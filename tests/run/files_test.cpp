@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
 
@@ -80,7 +80,7 @@ TEST(Files, OneFileUnderTwoNamesIsRefusedBeforeItIsTouched) {
         const Ended e = run_typical(dir);
         EXPECT_EQ(e.status, 2);
         EXPECT_TRUE(e.err.starts_with("halmor: HALOUT.DAT is the same file as KESTOBAN.QVN, already in use by this "
-                                      "run; it was left as it is [src/app/driver.cpp:"))
+                                      "run; it was left as it is [src/run/driver.cpp:"))
             << e.err;
         EXPECT_EQ(dir.get("KESTOBAN.QVN"), typical("KESTOBAN.QVN"));
     }
@@ -104,11 +104,11 @@ TEST(Files, DataFilesThatAreNoRegularFilesAreRefusedAtOpening) {
         std::string diagnostic;
     } cases[] = {
         {"a FIFO", [](const Scratch& d) { ASSERT_EQ(::mkfifo((d.path() / "GAS.STO").c_str(), 0600), 0); },
-         "halmor: cannot read GAS.STO: it is a FIFO [src/app/driver.cpp:"},
+         "halmor: cannot read GAS.STO: it is a FIFO [src/run/driver.cpp:"},
         {"/dev/zero", [](const Scratch& d) { fs::create_symlink("/dev/zero", d.path() / "KESTOBAN.QVN"); },
-         "halmor: cannot read KESTOBAN.QVN: it is a character device [src/app/driver.cpp:"},
+         "halmor: cannot read KESTOBAN.QVN: it is a character device [src/run/driver.cpp:"},
         {"a folder", [](const Scratch& d) { fs::create_directory(d.path() / "GAS.STO"); },
-         "halmor: cannot read GAS.STO: it is a folder [src/app/driver.cpp:"},
+         "halmor: cannot read GAS.STO: it is a folder [src/run/driver.cpp:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

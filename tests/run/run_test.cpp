@@ -44,7 +44,7 @@ bool all_crlf(const std::string& s) {
 
 // The line of the driver's statement that opens a file.
 int line_opening(const std::string& name) {
-    const std::string src = test_file("../src/app/driver.cpp");
+    const std::string src = test_file("../src/run/driver.cpp");
     std::size_t at = src.find("open_", 0);
     while (at != std::string::npos) {
         std::size_t end = src.find('\n', at);
@@ -85,7 +85,7 @@ TEST(Run, FileOpeningFailureEndsTheRunBeforeTheBanner) {
         EXPECT_TRUE(contains(r.err, c.cause)) << r.err;
         const int line = line_opening(c.named);
         ASSERT_GT(line, 0);
-        EXPECT_TRUE(contains(r.err, "[src/app/driver.cpp:" + std::to_string(line) + "]")) << r.err;
+        EXPECT_TRUE(contains(r.err, "[src/run/driver.cpp:" + std::to_string(line) + "]")) << r.err;
         if (!c.gas_sto && !c.kestoban) {
             EXPECT_FALSE(contains(r.err, "KESTOBAN")) << r.err;
         }

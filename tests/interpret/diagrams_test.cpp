@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/diagrams.hpp"
-#include "app/geothermometers.hpp"
+#include "interpret/diagrams.hpp"
+#include "interpret/geothermometers.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {

@@ -1,4 +1,4 @@
-#include "app/batch.hpp"
+#include "batch/runner.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,11 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/diagrams.hpp"
-#include "app/run.hpp"
-#include "app/run_summary.hpp"
-#include "app/summary.hpp"
-#include "app/version.hpp"
+#include "interpret/diagrams.hpp"
+#include "run/run.hpp"
+#include "summary/run_summary.hpp"
+#include "summary/summary.hpp"
 #include "aqueous/catalogue.hpp"
 #include "gas/gas.hpp"
 #include "io/failure.hpp"
@@ -376,7 +375,7 @@ int run_batch(const BatchOptions& o, io::Console& console) {
         }
         int err = io::write_whole(out, "summary.csv", [&](const auto& put) { summary.write_csv(put); });
         if (!err)
-            err = io::write_whole(out, "summary.json", [&](const auto& put) { summary.write_json("halmor", kVersion, put); });
+            err = io::write_whole(out, "summary.json", [&](const auto& put) { summary.write_json("halmor", o.version, put); });
         if (!err && o.plot) err = io::write_whole(out, "na-k-mg.svg", na_k_mg_svg(nkm));
         if (!err && o.plot) err = io::write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
         ::close(out);

@@ -1,4 +1,4 @@
-#include "app/summary.hpp"
+#include "summary/summary.hpp"
 
 #include <csv.h>
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/batch_table.hpp"
+#include "batch/table.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
 
@@ -21,6 +21,7 @@ struct BatchOptions {
     unsigned jobs = 1;         // samples at a time; 0 for the number of cores
     bool force = false;        // an existing folder with files may be written into
     bool plot = false;         // the two ternary diagrams beside the summary
+    std::string version;       // the program's version, as summary.json names it
 };
 
 // The data files, read once for every sample: the lines a run may read of
