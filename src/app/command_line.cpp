@@ -63,20 +63,16 @@ std::string folder_of(const std::string& path) {
 int dialogue_with_summary(const std::string& path, bool plot, io::Console& console) {
     auto run = std::make_unique<Run>(console);
     const int status = run_dialogue(*run);
-    const Records& r = run->rec;
-    std::string title;
-    for (int k = 1; k <= 10; ++k) title += r.autre.title[k].view();
+    const RunResult& result = run->result;
     RunInfo info;
-    info.sample = title.substr(0, title.find_last_not_of(' ') + 1);
+    info.sample = result.title[0];
     info.status = status == 0 ? "ok" : run->diagnostic;
-    info.unit = unit_of(*run);
-    info.water = r.autre.npres > 0;  // the conversion ran
     Summary summary;
     describe_geothermal_figures(summary);
-    summary.add(record_of(*run, info));
+    summary.add(record_of(result, info));
     int err = io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
-    if (err == 0 && plot && info.water) {
-        const SoluteMgKg w = solutes_of(*run);
+    if (err == 0 && plot && result.water) {
+        const SoluteMgKg w = solutes_of(*result.water);
         std::vector<DiagramPoint> nkm;
         std::vector<DiagramPoint> csh;
         if (const auto t = na_k_mg(w)) nkm.push_back({info.sample, t->a, t->b, t->c});

@@ -41,6 +41,7 @@ void unit_and_density(io::Io& io, Records& r, EntryState& e) {
         write(io, scr, "(/,/,/,5X,'Is the analysis in ppm(1), ppt(2), perct(3), ','moles(4), mg/l(5)')");
         read_list(io, key, r.autre.iunit);
     } while (r.autre.iunit < 1 || r.autre.iunit > 5);
+    e.unit = static_cast<WaterUnit>(r.autre.iunit);
 
     if (r.autre.iunit != 5) return;
     e.idens = 1;

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "io/units.hpp"
+#include "model/analysis_units.hpp"
 #include "model/records.hpp"
 
 namespace halmor {
 
 // What the analysis step leaves for the conversion and the report.
 struct EntryState {
+    WaterUnit unit = WaterUnit::Ppm;  // the unit the analysis was typed in
     double dens = 0.0;  // solution density handed to the conversion, kg/l
     int idens = 0;      // density option of the mg/l dialogue (2: from Cl-)
     int ist = 0;        // first prompted slot

@@ -104,11 +104,10 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     Sample result;
     RunInfo info;
     info.sample = job.sample;
-    info.unit = job.unit ? std::string(batch::unit_name(*job.unit)) : "";
+    info.unit = job.unit ? std::string(name_of(*job.unit)) : "";
     const std::string part = "." + job.folder + ".partial";
     const auto fail = [&](std::string why) {
         info.status = "row " + std::to_string(job.row) + ": " + why;
-        info.water = false;
         remove_sample_folder(out_dir, part);
         result.label = info.sample;
         result.rendered = render(record_of(info));
@@ -144,12 +143,11 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     if (::renameat(out_dir, part.c_str(), out_dir, job.folder.c_str()) != 0)
         return fail("cannot put its folder in place: " + io::system_error_text(errno));
 
-    info.water = !job.gas_only;
     result.ok = true;
     result.label = info.sample;
-    result.rendered = render(record_of(*run, info));
-    if (info.water) {
-        const SoluteMgKg w = solutes_of(*run);
+    result.rendered = render(record_of(run->result, info));
+    if (run->result.water) {
+        const SoluteMgKg w = solutes_of(*run->result.water);
         result.na_k_mg = na_k_mg(w);
         result.cl_so4_hco3 = cl_so4_hco3(w);
     }
@@ -330,7 +328,6 @@ int run_batch(const BatchOptions& o, io::Console& console) {
                         RunInfo info;
                         info.sample = e.sample;
                         info.status = row_status(e);
-                        info.water = false;
                         s.label = info.sample;
                         s.rendered = render(record_of(info));
                     }
@@ -366,7 +363,6 @@ int run_batch(const BatchOptions& o, io::Console& console) {
                 const batch::RowResult row = table.row(k);
                 info.sample = std::visit([](const auto& r) { return r.sample; }, row);
                 info.status = "not run: the batch was interrupted";
-                info.water = false;
                 samples[k] = Sample{info.sample, render(record_of(info)), false, {}, {}};
                 ++failed;
             }

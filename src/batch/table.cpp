@@ -282,7 +282,7 @@ struct Sample {
     std::string title;
     std::string title2;
     bool gas_only = false;
-    std::optional<Unit> unit;
+    std::optional<WaterUnit> unit;
     bool density_from_cl = false;
     std::optional<double> density;
     std::array<std::optional<double>, kMaxSlots + 1> amount{};  // as given, by slot
@@ -304,7 +304,7 @@ struct Sample {
     bool any_trial = false;
 
     double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
-    bool by_weight() const { return unit != Unit::Moles; }
+    bool by_weight() const { return unit != WaterUnit::Moles; }
 };
 
 class RowReader {
@@ -378,16 +378,11 @@ private:
 };
 
 constexpr std::array<std::pair<std::string_view, bool>, 2> kYesNo{{{"yes", true}, {"no", false}}};
-constexpr std::array<std::pair<std::string_view, Unit>, 5> kUnits{{
-    {"ppm", Unit::Ppm}, {"ppt", Unit::Ppt}, {"percent", Unit::Percent}, {"moles", Unit::Moles},
-    {"mg/l", Unit::MgPerLitre},
-}};
 constexpr std::array<std::pair<std::string_view, int>, 5> kCarbonate{{
     {"CO3", 1}, {"HCO3", 2}, {"H2CO3", 3}, {"CO2", 4}, {"C", 5},
 }};
 constexpr std::array<std::pair<std::string_view, int>, 3> kSulfide{{{"HS", 1}, {"H2S", 2}, {"S", 3}}};
 constexpr std::array<std::pair<std::string_view, int>, 2> kSilica{{{"SiO2", 1}, {"Si", 2}}};
-constexpr std::array<std::pair<std::string_view, bool>, 2> kGasUnits{{{"molpct", false}, {"moles", true}}};
 constexpr std::array<std::pair<std::string_view, bool>, 2> kGasModes{{{"add", false}, {"subtract", true}}};
 constexpr std::array<std::pair<std::string_view, RunFile>, 3> kRunFiles{{
     {"no", RunFile::No}, {"yes", RunFile::Yes}, {"gas", RunFile::Gas},
@@ -431,10 +426,10 @@ Sample read_sample(const RowReader& in, int repeated_from) {
     s.title = title_line(in, Kind::Title, s.name);
     s.title2 = title_line(in, Kind::Title2, "");
 
-    s.unit = in.word(Kind::Unit, kUnits);
+    s.unit = in.word(Kind::Unit, kWaterUnits);
     if (!s.unit && !s.gas_only) throw Fault{in.header(Kind::Unit), "no unit: ppm, ppt, percent, moles or mg/l"};
     if (!in.blank(Kind::Density)) {
-        if (s.unit != Unit::MgPerLitre)
+        if (s.unit != WaterUnit::MgPerLitre)
             throw Fault{in.header(Kind::Density), "a density is given only for an analysis in mg/l"};
         if (same_ignoring_case(in.value(Kind::Density), "Cl"))
             s.density_from_cl = true;
@@ -478,9 +473,9 @@ Sample read_sample(const RowReader& in, int repeated_from) {
     if (s.gas_only && !s.has_gas)
         throw Fault{in.header(Kind::GasOnly), "gas calculations only need a gas analysis, and no gas: cell is filled in"};
     if (s.has_gas) {
-        const std::optional<bool> in_moles = in.word(Kind::GasUnit, kGasUnits);
-        if (!in_moles) throw Fault{in.header(Kind::GasUnit), "the row has a gas analysis but no gas_unit (molpct or moles)"};
-        s.gas_in_moles = *in_moles;
+        const std::optional<GasUnit> gas_unit = in.word(Kind::GasUnit, kGasUnits);
+        if (!gas_unit) throw Fault{in.header(Kind::GasUnit), "the row has a gas analysis but no gas_unit (molpct or moles)"};
+        s.gas_in_moles = *gas_unit == GasUnit::Moles;
         s.gas_fraction = in.required(Kind::GasWeightFraction, "weight fraction of total gas in the discharge");
         const Kind h2o = s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction;
         const Kind other = s.gas_in_moles ? Kind::GasH2OMoleFraction : Kind::GasH2OKg;
@@ -614,7 +609,7 @@ private:
 
 // The gas dialogue up to the direction question.
 void gas_answers(Script& out, const Sample& s, int ngas) {
-    out.line(s.gas_in_moles ? "2" : "1");
+    out.line(shortest(answer_of(s.gas_in_moles ? GasUnit::Moles : GasUnit::MolePercent)));
     for (int j = 2; j <= ngas; ++j) out.number(s.gas_amount[static_cast<std::size_t>(j)]);
     out.line("N");  // nothing to correct
     if (s.gas_in_moles)
@@ -622,17 +617,6 @@ void gas_answers(Script& out, const Sample& s, int ngas) {
     else
         out.line(shortest(s.gas_fraction) + " " + shortest(s.gas_h2o));
     out.line("N");  // keep these values
-}
-
-int unit_answer(Unit u) {
-    switch (u) {
-        case Unit::Ppm: return 1;
-        case Unit::Ppt: return 2;
-        case Unit::Percent: return 3;
-        case Unit::Moles: return 4;
-        case Unit::MgPerLitre: return 5;
-    }
-    return 1;
 }
 
 // The slots whose trial molality the dialogue asks: those of the converted
@@ -656,9 +640,9 @@ std::string script_of(const Sample& s, const Table::Impl& t) {
         return out.take();
     }
 
-    const Unit unit = *s.unit;
-    out.line(shortest(unit_answer(unit)));
-    if (unit == Unit::MgPerLitre) {
+    const WaterUnit unit = *s.unit;
+    out.line(shortest(answer_of(unit)));
+    if (unit == WaterUnit::MgPerLitre) {
         if (s.density_from_cl) {
             out.line("2");
         } else {
@@ -844,17 +828,6 @@ void Table::Impl::read_header(const Record& header) {
         columns.push_back(std::move(col));
     }
     if (fixed[static_cast<std::size_t>(Kind::Sample)] < 0) fail("sample", "the table has no sample column");
-}
-
-std::string_view unit_name(Unit u) {
-    switch (u) {
-        case Unit::Ppm: return "ppm";
-        case Unit::Ppt: return "ppt";
-        case Unit::Percent: return "percent";
-        case Unit::Moles: return "moles";
-        case Unit::MgPerLitre: return "mg/l";
-    }
-    return "";
 }
 
 Table::Table(std::string_view csv, DataCatalogue data) {

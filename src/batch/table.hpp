@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "model/analysis_units.hpp"
+
 namespace halmor::batch {
 
 // What the data files of the run offer, as the dialogue will show it.
@@ -27,14 +29,9 @@ struct DataCatalogue {
     std::vector<std::vector<int>> gas_slots;
 };
 
-enum class Unit { Ppm, Ppt, Percent, Moles, MgPerLitre };
-
 // How a run file is wanted: not at all, the .DAT file, or the .DAT file and
 // its .GAS variant of the recombined fluid.
 enum class RunFile { No, Yes, Gas };
-
-// The unit as the table writes it: ppm, ppt, percent, moles, mg/l.
-std::string_view unit_name(Unit u);
 
 // One sample that can run: its answer script and what the summary needs.
 struct Job {
@@ -42,7 +39,7 @@ struct Job {
     std::string sample;         // the sample name as written
     std::string folder;         // the name of its folder, safe on every file system
     std::string answers;        // the answer script, every line ending in LF
-    std::optional<Unit> unit;   // none only for a gas-only row that names no unit
+    std::optional<WaterUnit> unit;  // none only for a gas-only row that names no unit
     bool has_gas = false;       // the row holds a gas analysis
     bool gas_only = false;      // gas calculations only: no water analysis, no run files
     RunFile derrun = RunFile::No;

@@ -5,6 +5,7 @@
 #include "gas/gas_state.hpp"
 #include "io/units.hpp"
 #include "model/records.hpp"
+#include "model/reported.hpp"
 
 namespace halmor {
 
@@ -14,8 +15,9 @@ enum class [[nodiscard]] GasResult {
 };
 
 // The whole gas phase. igas = 1: gas calculations only (the run ends after
-// it); igas = 0: after the water analysis.
-GasResult cgas(io::Io& io, Records& r, GasState& st, int igas);
+// it); igas = 0: after the water analysis. What the gas report printed goes
+// to `reported` as it is written.
+GasResult cgas(io::Io& io, Records& r, GasState& st, int igas, GasReport& reported);
 
 // Slots 5, 6 and 7 take the forms HCO3-, HS- and SiO2 the stoichiometries refer to.
 void component_basis(Records& r);
@@ -38,6 +40,7 @@ void gasmix(Records& r, GasState& st, int igas);
 // Report blocks: title lines (gas-only), the GASES table, and the rest.
 void gas_title(io::Io& io, const Records& r);
 void rptgas(io::Io& io, const Records& r, const GasState& st);
-void rptmix(io::Io& io, const Records& r, const GasState& st, int igas);
+// rptmix returns the rows of the recombined composition it printed (none for gas only).
+std::vector<ReportedRow> rptmix(io::Io& io, const Records& r, const GasState& st, int igas);
 
 }  // namespace halmor

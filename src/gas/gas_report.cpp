@@ -24,7 +24,7 @@ void rptgas(io::Io& io, const Records& r, const GasState& st) {
     write(io, rep, "(/,4X,'Total weight in kilograms:',11X,2(F10.5,5X),/)", g.gwtkg, st.gwpw);
 }
 
-void rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
+std::vector<ReportedRow> rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
     const SpeciesTables& s = r.spec;
     const GasTables& g = r.gases;
     const int rep = r.outpu.iurep;
@@ -69,7 +69,7 @@ void rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
     }
     write(io, rep, "(/,10X,'Charge balance on these amounts is: ',E14.8)", cb);
     write(io, rep, "(10X,'Total weight in kilograms is: ',F11.6)", 0.001 * wt);
-    if (igas == 1) return;  // gas only: no recombined composition
+    if (igas == 1) return {};  // gas only: no recombined composition
 
     if (st.iadd == 1)
         write(io, rep, "(/,/,18X,'Aqueous species with gases added',/,18X,32('-'))");
@@ -84,12 +84,15 @@ void rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
               "'to the one given below in',' the mole column')");
     write(io, rep,
           "(/,5X,'Species',3X,'     ppm     ',2X,'    moles      ',3X,'Molality',/,2X,65('+'),/,/)");
+    std::vector<ReportedRow> rows;
     for (int n = 1; n <= r.autre.npgas; ++n) {
         const int k = g.rlist[n];
         write(io, rep, "(6X,A8,2X,3(E11.5,4X))", s.spname[k], s.amt[k], g.rmol[k], g.rmlt[k]);
+        rows.push_back({k, std::string(s.spname[k].trimmed()), g.rmlt[k], s.zchg[k]});
     }
     write(io, rep, "(/,4X,'Total weight in kilograms: ',2(F11.6,4X))", s.wtkgg, st.wtpwg);
     write(io, rep, "(/,5X,'Water expressed in kilograms except in ppm column')");
+    return rows;
 }
 
 }  // namespace halmor

@@ -61,6 +61,11 @@ public:
         for (std::size_t i = n; i < N; ++i) c_[i] = ' ';
     }
     constexpr std::string_view view() const { return std::string_view(c_.data(), N); }
+    // The text without its trailing blanks.
+    constexpr std::string_view trimmed() const {
+        const std::string_view v = view();
+        return v.substr(0, v.find_last_not_of(' ') + 1);
+    }
     constexpr bool is_blank() const {
         return std::all_of(c_.begin(), c_.end(), [](char ch) { return ch == ' '; });
     }

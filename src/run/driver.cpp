@@ -13,6 +13,21 @@
 namespace halmor {
 namespace {
 
+// A title line (of ten fields of 8 characters), trailing blanks dropped.
+std::string title_line(const Conditions& c, int line) {
+    std::string title;
+    for (int k = 1; k <= 10; ++k) title += c.title[10 * (line - 1) + k].view();
+    return title.substr(0, title.find_last_not_of(' ') + 1);
+}
+
+// The gas phase; its report goes to the result when there was a gas.
+GasResult gas_phase(Run& run, int igas) {
+    GasReport reported;
+    const GasResult result = cgas(run.io, run.rec, run.gas, igas, reported);
+    if (result == GasResult::Done) run.result.gas = std::move(reported);
+    return result;
+}
+
 // Returns at the plain stop of the run.
 void dialogue(Run& run) {
     Records& r = run.rec;
@@ -24,23 +39,25 @@ void dialogue(Run& run) {
     write(io, r.outpu.iuscr, "(/,30X,A,/,/)", "Program HALMOR ");
 
     if (catalogue(io, r) == Outcome::Stop) return;  // the database has no H+ line
-    if (title_step(io, r)) {
+    const bool gas_only = title_step(io, r);
+    run.result.title[0] = title_line(r.autre, 1);
+    run.result.title[1] = title_line(r.autre, 2);
+    if (gas_only) {
         // Gas calculations only: the run ends with the gas phase, whether or
         // not GAS.STO held a gas.
-        static_cast<void>(cgas(io, r, run.gas, 1));
+        static_cast<void>(gas_phase(run, 1));
         return;
     }
     run.entry = analysis_step(io, r);
     specie(r, run.entry.dens);
-    aqueous_report(io, r, run.entry);
-    run.reported_names = r.spec.spname;  // a gas phase renames slots 5 to 7; a summary shows the report's names
-    if (gas_question(io, r) && cgas(io, r, run.gas, 0) == GasResult::NoGas) {
+    run.result.water = aqueous_report(io, r, run.entry);
+    if (gas_question(io, r) && gas_phase(run, 0) == GasResult::NoGas) {
         // No gas to enter: the run files of the water analysis, then the end.
-        files(io, r, run.par);
+        run.result.files = files(io, r, run.par);
         return;
     }
     closing_message(io, r);
-    files(io, r, run.par);
+    run.result.files = files(io, r, run.par);
 }
 
 }  // namespace

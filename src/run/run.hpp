@@ -9,6 +9,7 @@
 #include "io/console.hpp"
 #include "io/units.hpp"
 #include "model/records.hpp"
+#include "run/result.hpp"
 #include "runfiles/parameters.hpp"
 
 namespace halmor {
@@ -23,14 +24,14 @@ struct Run {
     GasState gas;
     FileParams par;
     io::Io io;
-    Slots<Name, kSlots + kForms> reported_names;  // the species names as the aqueous report printed them
+    RunResult result;  // what the run reported, as it went
     std::string diagnostic;  // the diagnostic of a run ended by a failure, without "halmor: "
 };
 
 // The whole dialogue once, from the opening of the files to its end. Returns
 // the exit status: 0 for a plain stop, 2 for a run ended by a failure (its
-// one diagnostic line on the console's error stream). The records keep what
-// the run computed.
+// one diagnostic line on the console's error stream). The result holds what
+// the run reported up to its end.
 int run_dialogue(Run& run);
 
 }  // namespace halmor

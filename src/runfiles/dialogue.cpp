@@ -31,7 +31,7 @@ void name_menu_answer(io::Io& io, int ifile) {
 
 }  // namespace
 
-void files(io::Io& io, Records& r, FileParams& p) {
+std::vector<WrittenRunFile> files(io::Io& io, Records& r, FileParams& p) {
     const int scr = r.outpu.iuscr;
     const int key = r.input.iukey;
 
@@ -42,6 +42,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
     p.derpar[2] = r.autre.ph;
     p.plvpar[2] = r.autre.ph;
 
+    std::vector<WrittenRunFile> written;
     Text<1> ans;
     do {
         int ifile = 0;
@@ -53,7 +54,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
         } while (ifile > 3);
         name_menu_answer(io, ifile);
         // A negative digit cannot come from (I1); anything below 1 is Quit.
-        if (ifile <= 0) return;
+        if (ifile <= 0) return written;
 
         bool gas_variant = false;
         if (r.autre.npgas > 0) {
@@ -77,17 +78,17 @@ void files(io::Io& io, Records& r, FileParams& p) {
             write(io, scr,
                   "(/,/,5X,'Enter fluid pressure (PFLUID), increment size ','(SINC), and run limit (SLIM)',/)");
             read_list(io, key, p.plvpar[3], p.plvpar[8], p.plvpar[9]);
-            write_mixing_file(io, r, p, Variant::Plain);
+            written.push_back(write_mixing_file(io, r, p, Variant::Plain));
             write(io, scr,
                   "(/,3X,'REMEMBER: Info for mixing options must be added',' to PLUVRUN file by editing',/,5X,"
                   "'(reactant composition, mixer fraction, ','mixer fluid temp, etc.)',/)");
-            if (gas_variant) write_mixing_file(io, r, p, Variant::Gas);
+            if (gas_variant) written.push_back(write_mixing_file(io, r, p, Variant::Gas));
         } else {
-            write_equilibrium_file(io, r, p, Variant::Plain);
+            written.push_back(write_equilibrium_file(io, r, p, Variant::Plain));
             write(io, scr,
                   "(/,3X,'REMEMBER: To force equilibration with any',' minerals,',/,5X,"
                   "'you must add that info to DERRUN file.',/)");
-            if (gas_variant) write_equilibrium_file(io, r, p, Variant::Gas);
+            if (gas_variant) written.push_back(write_equilibrium_file(io, r, p, Variant::Gas));
         }
 
         write(io, scr, "(A,A,/,A,A,/,A,/,/,A)", "   REMEMBER: If you'd like conditions other than", " liquid-vapor",
@@ -96,6 +97,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
         write(io, scr, "(/,3X,'Do you want to create another file ?',/)");
         read(io, key, "(A1)", ans);
     } while (is_yes(ans));
+    return written;
 }
 
 }  // namespace halmor

@@ -4,7 +4,7 @@
 
 namespace halmor {
 
-void write_equilibrium_file(io::Io& io, const Records& r, const FileParams& p, Variant v) {
+WrittenRunFile write_equilibrium_file(io::Io& io, const Records& r, const FileParams& p, Variant v) {
     const bool gas = v == Variant::Gas;
     const int u = begin_run_file(io, r, v, r.outpu.iuder, "DERRUN.DAT", r.outpu.iuderg, "DERRUN.GAS");
     write(io, u, "(/,'<  eprc  ><   pH   ><  unact >< alkaln >< tempc  >','<   rm   >< pr_min >< pfluid >')");
@@ -21,6 +21,7 @@ void write_equilibrium_file(io::Io& io, const Records& r, const FileParams& p, V
         write(io, u, "(I5,1X,A12,2E19.12,2G19.12)", k, r.spec.spname[k], total, p.mtrys[k], 1.0);
     }
     write(io, u, "(/,'< force equil. with>  ieq>  log act>')");
+    return {gas ? "DERRUN.GAS" : "DERRUN.DAT", gas};
 }
 
 }  // namespace halmor

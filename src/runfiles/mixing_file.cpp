@@ -4,7 +4,7 @@
 
 namespace halmor {
 
-void write_mixing_file(io::Io& io, const Records& r, const FileParams& p, Variant v) {
+WrittenRunFile write_mixing_file(io::Io& io, const Records& r, const FileParams& p, Variant v) {
     const bool gas = v == Variant::Gas;
     const int u = begin_run_file(io, r, v, r.outpu.iupluv, "PLUVRUN.DAT", r.outpu.iupluvg, "PLUVRUN.GAS");
     write(io, u,
@@ -32,6 +32,7 @@ void write_mixing_file(io::Io& io, const Records& r, const FileParams& p, Varian
     write(io, u, "(/,'< mins to suppress >')");
     write(io, u, "(/,'< don''t fractionate>')");
     write(io, u, "(/,'<  T-P curve data  >')");
+    return {gas ? "PLUVRUN.GAS" : "PLUVRUN.DAT", gas};
 }
 
 }  // namespace halmor

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -10,44 +11,32 @@ namespace halmor {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     const std::size_t end = s.find_last_not_of(' ');
     const std::size_t begin = s.find_first_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(s.substr(begin, end + 1 - begin));
+    return end == std::string_view::npos ? std::string_view() : s.substr(begin, end + 1 - begin);
 }
 
-// The first slot of the catalogue with this name, or 0.
-int slot_named(const Records& r, std::string_view name) {
-    for (int i = 1; i <= r.autre.nspec; ++i)
-        if (trimmed(r.spec.spname[i].view()) == name) return i;
-    return 0;
+// The concentration of the first catalogue component with this name; none
+// when the catalogue has none.
+std::optional<double> named(const WaterReport& water, std::string_view name) {
+    for (const AnalysedSolute& s : water.solutes)
+        if (trimmed(s.name) == name) return s.mg_per_kg;
+    return std::nullopt;
 }
 
 }  // namespace
 
-SoluteMgKg solutes_of(const Run& run) {
-    const Records& r = run.rec;
-    const SpeciesTables& s = r.spec;
-    // mg per kg of solution: moles in the basis x g/mol x 1000 / kg of the basis.
-    const auto mg_per_kg = [&](int slot, double molar_mass) -> std::optional<double> {
-        if (slot < 1 || slot > r.autre.nspec) return std::nullopt;
-        return s.xmol[slot] * molar_mass * 1000.0 / s.wtkg;
-    };
-    const auto named = [&](std::string_view name) {
-        const int i = slot_named(r, name);
-        return i == 0 ? std::nullopt : mg_per_kg(i, s.gfw[i]);
-    };
+SoluteMgKg solutes_of(const WaterReport& water) {
     SoluteMgKg w;
-    w.na = named("Na+");
-    w.k = named("K+");
-    w.ca = named("Ca++");
-    w.mg = named("Mg++");
-    w.cl = named("Cl-");
-    w.so4 = named("SO4--");
-    // The form weights of HCO3- and SiO2: whatever form the amount was typed
-    // in, its moles are those of the slot's component.
-    w.hco3 = mg_per_kg(5, s.wform[2]);
-    w.sio2 = mg_per_kg(7, s.wform[9]);
+    w.na = named(water, "Na+");
+    w.k = named(water, "K+");
+    w.ca = named(water, "Ca++");
+    w.mg = named(water, "Mg++");
+    w.cl = named(water, "Cl-");
+    w.so4 = named(water, "SO4--");
+    w.hco3 = water.carbonate_as_hco3;
+    w.sio2 = water.silica_as_sio2;
     return w;
 }
 
@@ -70,16 +59,6 @@ void describe_geothermal_figures(Summary& summary) {
                          {"Cl (%), SO4 (%), HCO3 (%)", "relative mg/kg of Cl, SO4 and HCO3, normalised to 100"}}));
 }
 
-std::string unit_of(const Run& run) {
-    switch (run.rec.autre.iunit) {
-        case 1: return run.entry.idens != 0 ? "mg/l" : "ppm";
-        case 2: return "ppt";
-        case 3: return "percent";
-        case 4: return "moles";
-        default: return "";
-    }
-}
-
 SampleRecord record_of(const RunInfo& info) {
     namespace col = summary_column;
     SampleRecord rec;
@@ -91,34 +70,27 @@ SampleRecord record_of(const RunInfo& info) {
     return rec;
 }
 
-SampleRecord record_of(const Run& run, const RunInfo& info) {
+SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     namespace col = summary_column;
-    SampleRecord rec = record_of(info);
-    if (!info.water) return rec;
+    if (!result.water) return record_of(info);
+    const WaterReport& water = *result.water;
+    RunInfo with_unit = info;
+    with_unit.unit = name_of(water.unit);
+    SampleRecord rec = record_of(with_unit);
     auto put = [&](std::string name, SummaryValue v) { rec.columns.emplace_back(std::move(name), std::move(v)); };
 
-    const Records& r = run.rec;
-    const SpeciesTables& s = r.spec;
-    put(std::string(col::kPH), r.autre.ph);
-    put(std::string(col::kTempC), r.autre.tempc);
-    put(std::string(col::kDensity), run.entry.dens);
+    put(std::string(col::kPH), water.ph);
+    put(std::string(col::kTempC), water.tempc);
+    put(std::string(col::kDensity), water.density);
 
     // The rows of the report's table, water included; H+ only where it was typed.
-    std::vector<ChargedSpecies> charged;
-    const int j0 = r.autre.iunit == 4 ? 1 : 2;
-    for (int j = j0; j <= r.autre.npres; ++j) {
-        const int i = s.ilist[j];
-        put(col::molality(trimmed(run.reported_names[i].view())), s.xmlt[i]);
-        charged.push_back({s.zchg[i], s.xmlt[i]});
-    }
-    add_charge_balance(rec, charge_balance(charged));
-    for (int n = 1; n <= r.autre.npgas; ++n) {
-        const int k = r.gases.rlist[n];
-        put(col::recombined(trimmed(s.spname[k].view())), r.gases.rmlt[k]);
-    }
+    for (const ReportedRow& row : water.rows) put(col::molality(row.name), row.molality);
+    add_charge_balance(rec, charge_balance(water.sums));
+    if (result.gas)
+        for (const ReportedRow& row : result.gas->recombined) put(col::recombined(row.name), row.molality);
 
     // The geothermal figures of the water as analysed.
-    const SoluteMgKg w = solutes_of(run);
+    const SoluteMgKg w = solutes_of(water);
     nlohmann::ordered_json details;
     // The figures are in the columns; the details tell why one is blank.
     nlohmann::ordered_json& reasons = details["why blank"];

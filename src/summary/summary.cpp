@@ -140,17 +140,10 @@ std::string molality(std::string_view species) { return std::string(species) + s
 std::string recombined(std::string_view species) { return std::string(species) + std::string(kRecombinedSuffix); }
 }  // namespace summary_column
 
-ChargeBalance charge_balance(std::span<const ChargedSpecies> species) {
-    double positive = 0.0;
-    double negative = 0.0;
-    for (const ChargedSpecies& s : species) {
-        const double eq = s.charge * s.molality;
-        if (s.charge > 0.0) positive += eq;
-        if (s.charge < 0.0) negative -= eq;
-    }
+ChargeBalance charge_balance(const ChargeSums& sums) {
     ChargeBalance b;
-    b.cations = 1000.0 * positive;
-    b.anions = 1000.0 * negative;
+    b.cations = sums.cations;
+    b.anions = sums.anions;
     const double total = b.cations + b.anions;
     if (total != 0.0) {
         b.error = 100.0 * (b.cations - b.anions) / total;

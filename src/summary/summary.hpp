@@ -17,6 +17,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/reported.hpp"
+
 namespace halmor {
 
 // A cell of the summary: blank, a number, or text.
@@ -49,12 +51,6 @@ std::string molality(std::string_view species);
 std::string recombined(std::string_view species);
 }  // namespace summary_column
 
-// One species of the report's table: its ionic charge and its molality.
-struct ChargedSpecies {
-    double charge = 0.0;
-    double molality = 0.0;
-};
-
 struct ChargeBalance {
     double cations = 0.0;               // meq per kg of water: 1000 x sum of charge x molality, charge > 0
     double anions = 0.0;                // meq per kg of water: the same for charge < 0, as a positive figure
@@ -62,7 +58,8 @@ struct ChargeBalance {
     bool high = false;                  // the error's magnitude is above 5 per cent
 };
 
-ChargeBalance charge_balance(std::span<const ChargedSpecies> species);
+// The balance of the sums of the report's rows.
+ChargeBalance charge_balance(const ChargeSums& sums);
 
 // The four charge-balance cells, appended to a record: the sums, the error
 // (blank when there is none) and the flag ("high" or blank).

@@ -323,7 +323,7 @@ TEST(BatchTable, WhatTheSummaryNeedsOfEachRow) {
     const std::vector<RowResult> rows = t.rows();
     EXPECT_EQ(std::get<RowError>(rows[0]).column, "derrun");
     const Job& w2 = job_of(rows[1]);
-    EXPECT_EQ(w2.unit, batch::Unit::MgPerLitre);
+    EXPECT_EQ(w2.unit, WaterUnit::MgPerLitre);
     EXPECT_FALSE(w2.has_gas);
     EXPECT_EQ(w2.derrun, RunFile::No);
     EXPECT_EQ(w2.pluvrun, RunFile::Yes);
@@ -333,7 +333,6 @@ TEST(BatchTable, WhatTheSummaryNeedsOfEachRow) {
     EXPECT_TRUE(g.gas_only);
     expect_runs(g);
     EXPECT_EQ(std::get<RowError>(rows[3]).column, "H2O");  // moles without water
-    EXPECT_EQ(batch::unit_name(batch::Unit::MgPerLitre), "mg/l");
 }
 
 // A table of rows built from a base row and the cells each row changes.
@@ -590,7 +589,7 @@ TEST(BatchTable, TheExampleTableRunsWhole) {
     for (const RowResult& r : t.rows()) {
         const Job& j = job_of(r);
         some_gas = some_gas || j.has_gas;
-        some_mgl = some_mgl || j.unit == batch::Unit::MgPerLitre;
+        some_mgl = some_mgl || j.unit == WaterUnit::MgPerLitre;
         expect_runs(j);
     }
     EXPECT_TRUE(some_gas);

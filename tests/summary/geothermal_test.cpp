@@ -54,7 +54,7 @@ std::unique_ptr<Run> run_water(const Water& w, Scratch& dir, io::ScriptConsole& 
     return run;
 }
 
-double quartz(const Run& run) { return *geothermometers(solutes_of(run)).front().t_celsius; }
+double quartz(const Run& run) { return *geothermometers(solutes_of(*run.result.water)).front().t_celsius; }
 
 TEST(GeothermalRun, SilicaAsSiOrSiO2AndMgPerLitreGiveTheSameFigure) {
     // 300 mg/kg of SiO2: t = 1309 / (5.19 - log10 300) - 273.15 = 1309 / 2.712879 - 273.15 = 209.36 C.
@@ -79,7 +79,7 @@ TEST(GeothermalRun, SilicaAsSiOrSiO2AndMgPerLitreGiveTheSameFigure) {
     EXPECT_NEAR(quartz(*as_si), quartz(*as_sio2), 1e-9);
     EXPECT_NEAR(quartz(*in_mgl), quartz(*as_sio2), 1e-9);
     // The sodium of the mg/l water: 1000 mg/l / 1.02 = 980.39 mg/kg.
-    EXPECT_NEAR(*solutes_of(*in_mgl).na, 1000.0 / 1.02, 1e-9);
+    EXPECT_NEAR(*solutes_of(*in_mgl->result.water).na, 1000.0 / 1.02, 1e-9);
 }
 
 TEST(GeothermalRun, AMissingSpeciesLeavesItsFiguresBlankWithTheReason) {
@@ -90,7 +90,7 @@ TEST(GeothermalRun, AMissingSpeciesLeavesItsFiguresBlankWithTheReason) {
     const auto run = run_water(w, dir, console);
     RunInfo info;
     info.sample = "no-mg";
-    const SampleRecord r = record_of(*run, info);
+    const SampleRecord r = record_of(run->result, info);
     const nlohmann::ordered_json& why = (*r.details)["why blank"];
     EXPECT_EQ(why["k_mg_giggenbach_1988"], "Mg missing");
     EXPECT_FALSE(why.contains("na_k_giggenbach_1988"));

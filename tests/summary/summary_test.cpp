@@ -26,7 +26,7 @@ SampleRecord record(std::vector<Column> columns, std::string details = "") {
 
 TEST(ChargeBalance, SumsErrorAndFlagByHand) {
     struct Case {
-        std::vector<ChargedSpecies> species;
+        std::vector<std::pair<double, double>> species;  // charge, molality
         double cations;
         double anions;
         std::optional<double> error;
@@ -53,7 +53,9 @@ TEST(ChargeBalance, SumsErrorAndFlagByHand) {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(k);
         const Case& c = cases[k];
-        const ChargeBalance b = charge_balance(c.species);
+        std::vector<ReportedRow> rows;
+        for (const auto& [charge, molality] : c.species) rows.push_back({0, "", molality, charge});
+        const ChargeBalance b = charge_balance(charge_sums(rows));
         EXPECT_EQ(b.cations, c.cations);
         EXPECT_EQ(b.anions, c.anions);
         ASSERT_EQ(b.error.has_value(), c.error.has_value());
