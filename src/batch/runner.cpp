@@ -31,11 +31,6 @@ namespace halmor {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    const std::size_t end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
-}
-
 // The first n lines of a data file, as a run reads them.
 io::LoadedFile first_lines(int dir, std::string_view name, int n) {
     io::LoadedFile f;
@@ -123,10 +118,10 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     io::ScriptConsole console(job.answers);
     console.keep_output = false;
     console.show_warnings = true;
-    io::IoOptions options;
+    RunOptions options;
     options.write_through = false;  // the folder counts only once it is complete
-    options.kestoban = &data.kestoban;
-    options.gas_sto = &data.gas_sto;
+    options.catalogue = &data.kestoban;
+    options.stoichiometry = &data.gas_sto;
     auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir}, options);
     const int status = run_dialogue(*run);
     const std::string diagnostic = diagnostic_of(console.err, info.warnings);
@@ -243,24 +238,24 @@ int output_folder(const BatchOptions& o) {
 
 BatchData load_batch_data(int dir) {
     BatchData d;
-    io::ScriptConsole quiet("");
     {
-        Records r;
-        io::Io io(quiet, io::Folders{dir, dir});
-        io.open_old(r.input.iudbf, "KESTOBAN.QVN", io::Place::here());
-        if (find_h_plus(io, r) == Outcome::Stop)
-            throw io::Failure(io::FailureKind::DoesNotFit, "KESTOBAN.QVN has no H+ line: no sample can run");
-        int n = 0;
-        while (n < kSlots && read_or_end(io, r.input.iudbf, "(A20)", r.spec.spname[n + 1])) ++n;
-        force_species(r.spec);
-        for (int i = 1; i <= n; ++i) d.catalogue.slot_names.push_back(trimmed(r.spec.spname[i].view()));
-        d.kestoban = first_lines(dir, "KESTOBAN.QVN", io.lines_read(r.input.iudbf));
+        const CatalogueScan scan = scan_catalogue(dir);
+        if (scan.h_plus_line == 0)
+            throw io::Failure(io::FailureKind::DoesNotFit,
+                              std::string(kCatalogueFile) + " has no H+ line: no sample can run");
+        SpeciesTables s;
+        for (std::size_t i = 0; i < scan.components.size(); ++i) s.spname[static_cast<int>(i) + 1] = scan.components[i].name;
+        force_species(s);
+        for (std::size_t i = 0; i < scan.components.size(); ++i)
+            d.catalogue.slot_names.emplace_back(s.spname[static_cast<int>(i) + 1].trimmed());
+        d.kestoban = first_lines(dir, kCatalogueFile, scan.lines_read);
     }
+    io::ScriptConsole quiet("");
     {
         Records r;
         GasState st;
         io::Io io(quiet, io::Folders{dir, dir});
-        io.open_old(r.input.iusto, "GAS.STO", io::Place::here());
+        io.open_old(r.input.iusto, kStoichiometryFile, io::Place::here());
         try {
             rdsto(io, r, st);
         } catch (const io::Failure& f) {
@@ -268,12 +263,12 @@ BatchData load_batch_data(int dir) {
             st.ngas = 0;
         }
         for (int j = 1; j <= st.ngas; ++j) {
-            d.catalogue.gas_names.push_back(trimmed(r.gases.gname[j].view()));
+            d.catalogue.gas_names.emplace_back(r.gases.gname[j].trimmed());
             std::vector<int> slots;
             for (int m = 1; m <= st.nsto[j]; ++m) slots.push_back(r.gases.gidx[j][m]);
             d.catalogue.gas_slots.push_back(std::move(slots));
         }
-        d.gas_sto = first_lines(dir, "GAS.STO", io.lines_read(r.input.iusto));
+        d.gas_sto = first_lines(dir, kStoichiometryFile, io.lines_read(r.input.iusto));
     }
     return d;
 }

@@ -2,12 +2,25 @@
 // with the water analysis, and the gas report.
 #pragma once
 
+#include <string_view>
+
 #include "gas/gas_state.hpp"
+#include "io/layout.hpp"
 #include "io/units.hpp"
 #include "model/records.hpp"
 #include "model/reported.hpp"
 
 namespace halmor {
+
+// GAS.STO, the gas table: one line per gas slot (slot 1 the H2O gas), at
+// most kGasSlots, up to a line with a blank name or the end of the file. A
+// line holds the name, the molecular weight and the count of
+// stoichiometric terms; with 1 to kTerms terms, each term's coefficient and
+// the component slot (1..kSlots) it goes to.
+inline constexpr std::string_view kStoichiometryFile = "GAS.STO";
+inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int> kGasHead = "(A20,1X,F8.4,I2)";
+inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int, io::Kind::List> kGasLine =
+    "(A20,1X,F8.4,I2,1X,7(F6.3,I2))";
 
 enum class [[nodiscard]] GasResult {
     Done,   // the gas report is written; after the water, the recombined composition is in the records

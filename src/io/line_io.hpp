@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -289,6 +290,20 @@ template <class... Args>
     return io::read_at<io::RecordReader>(
         io, at, true, [&](io::LineSource& s) { return io::RecordReader(layout.get(), s); },
         std::forward<Args>(args)...);
+}
+
+// The status form of a read: one line through a layout into the variables,
+// its status returned (with what was wrong in `trouble`) where the statement
+// form ends the run. A checker reads a data file with the run's layouts so.
+template <class... Args>
+io::ReadStatus read_line(std::string_view line, std::string& trouble, io::ReadLayout<io::kind_of<Args>()...> layout,
+                         Args&&... args) {
+    io::OneLine one(line);
+    io::RecordReader r(layout.get(), one);
+    (io::get(r, args), ...);
+    const io::ReadStatus status = r.finish();
+    trouble = r.trouble();
+    return status;
 }
 
 // One free-form read.

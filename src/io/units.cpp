@@ -106,7 +106,9 @@ void Io::open_old(int number, std::string_view name, Place where) {
     auto u = std::make_unique<Unit>();
     u->number = number;
     u->kind = Unit::Kind::Data;
-    const LoadedFile* loaded = name == "KESTOBAN.QVN" ? options_.kestoban : name == "GAS.STO" ? options_.gas_sto : nullptr;
+    const LoadedFile* loaded = nullptr;
+    for (const auto& [loaded_name, file] : options_.loaded)
+        if (loaded_name == name) loaded = file;
     try {
         u->data = loaded ? std::make_unique<DataFile>(name, *loaded) : std::make_unique<DataFile>(folders_.data, name);
     } catch (const Failure& f) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/console.hpp"
@@ -30,9 +31,9 @@ struct IoOptions {
     // Every record reaches the system before each console read; off for a
     // batch, whose sample folder counts only when complete.
     bool write_through = true;
-    // Data files loaded once for many runs, by name; nullptr to open them.
-    const LoadedFile* kestoban = nullptr;
-    const LoadedFile* gas_sto = nullptr;
+    // Data files loaded once for many runs, by the name a run opens them
+    // under; any other is opened.
+    std::vector<std::pair<std::string_view, const LoadedFile*>> loaded;
 };
 
 class Io {

@@ -33,8 +33,8 @@ void dialogue(Run& run) {
     Records& r = run.rec;
     io::Io& io = run.io;
     io.connect_console(r.input.iukey, r.outpu.iuscr);
-    io.open_old(r.input.iusto, "GAS.STO", io::Place::here());
-    io.open_old(r.input.iudbf, "KESTOBAN.QVN", io::Place::here());
+    io.open_old(r.input.iusto, kStoichiometryFile, io::Place::here());
+    io.open_old(r.input.iudbf, kCatalogueFile, io::Place::here());
     io.open_unknown(r.outpu.iurep, "HALOUT.DAT", io::Place::here());
     write(io, r.outpu.iuscr, "(/,30X,A,/,/)", "Program HALMOR ");
 
@@ -61,6 +61,14 @@ void dialogue(Run& run) {
 }
 
 }  // namespace
+
+io::IoOptions io_options(const RunOptions& options) {
+    io::IoOptions o;
+    o.write_through = options.write_through;
+    if (options.catalogue) o.loaded.emplace_back(kCatalogueFile, options.catalogue);
+    if (options.stoichiometry) o.loaded.emplace_back(kStoichiometryFile, options.stoichiometry);
+    return o;
+}
 
 int run_dialogue(Run& run) {
     // IEEE double arithmetic with every exception masked: divisions by zero

@@ -14,9 +14,23 @@
 
 namespace halmor {
 
+// How a run meets its files, beyond its folders.
+struct RunOptions {
+    // Every record reaches the system before each console read; off for a
+    // batch, whose sample folder counts only when complete.
+    bool write_through = true;
+    // The data files loaded once for many runs (a batch); nullptr: opened.
+    const io::LoadedFile* catalogue = nullptr;
+    const io::LoadedFile* stoichiometry = nullptr;
+};
+
+// The line layer's options for a run's: the data files by the names the
+// phases open them under.
+io::IoOptions io_options(const RunOptions& options);
+
 struct Run {
-    explicit Run(io::Console& c, io::Folders folders = {}, io::IoOptions options = {})
-        : console(c), io(c, folders, options) {}
+    explicit Run(io::Console& c, io::Folders folders = {}, const RunOptions& options = {})
+        : console(c), io(c, folders, io_options(options)) {}
 
     io::Console& console;
     Records rec;

@@ -42,13 +42,17 @@ bool all_crlf(const std::string& s) {
     return true;
 }
 
-// The line of the driver's statement that opens a file.
+// The line of the driver's statement that opens a file: by its name, or the
+// name of the data file's constant.
 int line_opening(const std::string& name) {
     const std::string src = test_file("../src/run/driver.cpp");
+    const std::string token = name == "GAS.STO"        ? "kStoichiometryFile"
+                              : name == "KESTOBAN.QVN" ? "kCatalogueFile"
+                                                       : "\"" + name + "\"";
     std::size_t at = src.find("open_", 0);
     while (at != std::string::npos) {
         std::size_t end = src.find('\n', at);
-        if (src.substr(at, end - at).find("\"" + name + "\"") != std::string::npos)
+        if (src.substr(at, end - at).find(token) != std::string::npos)
             return 1 + static_cast<int>(
                            std::count(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
         at = src.find("open_", end);
