@@ -11,30 +11,25 @@
 #include <utility>
 
 #include "io/failure.hpp"
+#include "io/text.hpp"
+#include "model/records.hpp"
 #include "runfiles/parameters.hpp"
 
 namespace halmor::batch {
 namespace {
 
-constexpr int kMaxSlots = 70;               // component slots the dialogue knows
+using io::shortest;
+
+// A cell's value: blanks and tabs trimmed.
+constexpr std::string_view kBlanks = " \t";
+std::string_view trim(std::string_view s) { return io::trimmed(s, kBlanks); }
+std::string_view trim_right(std::string_view s) { return io::trimmed_right(s, kBlanks); }
+
 constexpr std::size_t kTitleBytes = 80;     // a title line holds 80 characters
 constexpr std::size_t kSampleChars = 64;    // longest sample name
 constexpr std::size_t kOtherNameChars = 20; // an additional species' name field
 
 // ---------------------------------------------------------------- text
-
-bool is_space(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -57,19 +52,6 @@ std::optional<std::string_view> after_prefix(std::string_view s, std::string_vie
     return trim(s.substr(prefix.size()));
 }
 
-
-// Shortest text that reads back as the same double.
-std::string shortest(double v) {
-    std::array<char, 64> buf{};
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    return std::string(buf.data(), r.ptr);
-}
-
-std::string shortest(int v) {
-    std::array<char, 16> buf{};
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    return std::string(buf.data(), r.ptr);
-}
 
 // Edit distance between two names, letters compared without regard to case.
 std::size_t distance(std::string_view a, std::string_view b) {
@@ -254,8 +236,8 @@ struct Table::Impl {
     int ngas = 0;
     std::vector<Column> columns;
     std::array<int, kKinds> fixed{};             // column of each fixed kind, or -1
-    std::array<int, kMaxSlots + 1> component{};  // column of each slot, or -1
-    std::array<int, kMaxSlots + 1> mtrys{};      // column of each slot's trial molality, or -1
+    std::array<int, kSlots + 1> component{};  // column of each slot, or -1
+    std::array<int, kSlots + 1> mtrys{};      // column of each slot's trial molality, or -1
     std::vector<int> gas;                        // column of each gas slot (1-based), or -1
     std::vector<int> others;                     // the other: columns in table order
     std::vector<Record> rows;                    // the sample rows
@@ -285,7 +267,7 @@ struct Sample {
     std::optional<WaterUnit> unit;
     bool density_from_cl = false;
     std::optional<double> density;
-    std::array<std::optional<double>, kMaxSlots + 1> amount{};  // as given, by slot
+    std::array<std::optional<double>, kSlots + 1> amount{};  // as given, by slot
     int nspec = 0;
     std::array<int, 4> form{};  // answer of the form question of slots 5, 6, 7 (index 1..3), 0 = not given
     std::vector<std::pair<std::string, double>> others;
@@ -300,7 +282,7 @@ struct Sample {
     RunFile derrun = RunFile::No;
     RunFile pluvrun = RunFile::No;
     std::array<double, 3> mixing{500.0, 0.0, 0.0};            // PFLUID, SINC, SLIM
-    std::array<std::optional<double>, kMaxSlots + 1> trial{}; // mtrys given, by slot
+    std::array<std::optional<double>, kSlots + 1> trial{}; // mtrys given, by slot
     bool any_trial = false;
 
     double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
@@ -498,7 +480,7 @@ Sample read_sample(const RowReader& in, int repeated_from) {
         const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
         if (r.ec != std::errc() || r.ptr != text.data() + text.size())
             throw Fault{in.header(Kind::Nspec), io::quoted_text(text) + " is not a whole number"};
-        if (n < 0 || n > kMaxSlots) throw Fault{in.header(Kind::Nspec), "nspec must lie between 0 and 70"};
+        if (n < 0 || n > kSlots) throw Fault{in.header(Kind::Nspec), "nspec must lie between 0 and 70"};
         if (n > t.nslots)
             throw Fault{in.header(Kind::Nspec), "KESTOBAN.QVN has only " + std::to_string(t.nslots) +
                                                     " component lines from H+ on"};
@@ -561,7 +543,7 @@ Sample read_sample(const RowReader& in, int repeated_from) {
             if (s.nspec < 2)
                 throw Fault{in.header(first), "with nspec below 2, additional species would take the slots of H+ "
                                               "and the water"};
-            if (s.nspec + static_cast<int>(s.others.size()) > kMaxSlots)
+            if (s.nspec + static_cast<int>(s.others.size()) > kSlots)
                 throw Fault{in.header(first), std::to_string(s.others.size()) + " additional species do not fit above nspec " +
                                                   std::to_string(s.nspec) + " in 70 slots"};
         }
@@ -661,7 +643,7 @@ std::string script_of(const Sample& s, const Table::Impl& t) {
             out.number(amount);
         }
         // The names stop by themselves once slot 70 is filled.
-        if (s.nspec + static_cast<int>(s.others.size()) < kMaxSlots) out.line("");
+        if (s.nspec + static_cast<int>(s.others.size()) < kSlots) out.line("");
     }
     out.line("N");  // nothing to correct
     out.line(shortest(s.ph) + " " + shortest(s.tempc));
@@ -833,7 +815,7 @@ void Table::Impl::read_header(const Record& header) {
 Table::Table(std::string_view csv, DataCatalogue data) {
     auto impl = std::make_shared<Impl>();
     impl->data = std::move(data);
-    impl->nslots = static_cast<int>(std::min<std::size_t>(impl->data.slot_names.size(), kMaxSlots));
+    impl->nslots = static_cast<int>(std::min<std::size_t>(impl->data.slot_names.size(), kSlots));
     impl->ngas = static_cast<int>(impl->data.gas_names.size());
     impl->data.gas_slots.resize(impl->data.gas_names.size());
 

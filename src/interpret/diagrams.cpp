@@ -5,15 +5,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/text.hpp"
+
 namespace halmor {
 namespace {
 
-constexpr double kZeroCelsius = 273.15;  // K
-
 // Giggenbach's Na/K ratio (mg/kg) at t_celsius: log10(Na/K) = 1390 / T - 1.75.
-double na_over_k(double t_celsius) { return std::pow(10.0, 1390.0 / (t_celsius + kZeroCelsius) - 1.75); }
+double na_over_k(double t_celsius) {
+    const Ratio& f = kNaKGiggenbachFit;
+    return std::pow(10.0, f.a / (t_celsius + kZeroCelsius) - f.b);
+}
 // Giggenbach's log10(K^2/Mg) (mg/kg) at t_celsius: 14.0 - 4410 / T.
-double log_k2_over_mg(double t_celsius) { return 14.0 - 4410.0 / (t_celsius + kZeroCelsius); }
+double log_k2_over_mg(double t_celsius) {
+    const Ratio& f = kKMgGiggenbachFit;
+    return f.b - f.a / (t_celsius + kZeroCelsius);
+}
 
 // On the diagram, a / b = (Na/1000) / (K/100) = (Na/K) / 10.
 double a_over_b(double t_celsius) { return na_over_k(t_celsius) / 10.0; }
@@ -162,54 +168,6 @@ void put_samples(std::string& out, std::span<const DiagramPoint> samples) {
                  "id=\"not-plotted\" font-size=\"12\"");
 }
 
-// Appends one code point as UTF-8.
-void put_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The length of the valid UTF-8 sequence at the start of s and its code
-// point, or 0 when s does not start with one (overlong forms and surrogates
-// are not valid).
-std::size_t utf8_sequence(std::string_view s, std::uint32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
-    const std::uint32_t b0 = byte(0);
-    std::size_t n = 0;
-    std::uint32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        n = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 }  // namespace
 
 std::string xml_text(std::string_view s) {
@@ -217,7 +175,7 @@ std::string xml_text(std::string_view s) {
     out.reserve(s.size());
     while (!s.empty()) {
         std::uint32_t cp = 0;
-        std::size_t n = utf8_sequence(s, cp);
+        std::size_t n = io::utf8_sequence(s, cp);
         if (n == 0) {  // not UTF-8: the byte is a Latin-1 character
             cp = static_cast<unsigned char>(s.front());
             n = 1;
@@ -233,9 +191,9 @@ std::string xml_text(std::string_view s) {
                 if (cp < 0x20 || (cp >= 0x80 && cp < 0xA0))
                     out += ' ';
                 else if (cp == 0xFFFE || cp == 0xFFFF)
-                    put_utf8(out, 0xFFFD);
+                    io::put_utf8(out, 0xFFFD);
                 else
-                    put_utf8(out, cp);
+                    io::put_utf8(out, cp);
         }
     }
     return out;

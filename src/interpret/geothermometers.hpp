@@ -9,6 +9,19 @@
 
 namespace halmor {
 
+inline constexpr double kZeroCelsius = 273.15;  // K
+
+// The coefficients of t = a / (b -+ log10 X) - 273.15, t in deg. C.
+struct Ratio {
+    double a = 0.0;
+    double b = 0.0;
+};
+// Giggenbach's (1988) Na/K: t = 1390 / (1.75 + log10(Na/K)) - 273.15, and
+// K/Mg: t = 4410 / (14.0 - log10(K^2/Mg)) - 273.15, Na, K and Mg in mg/kg.
+// The Na-K-Mg diagram draws its isotherms from them.
+inline constexpr Ratio kNaKGiggenbachFit{1390.0, 1.75};
+inline constexpr Ratio kKMgGiggenbachFit{4410.0, 14.0};
+
 // Concentrations of the water as analysed, in mg/kg of solution; an empty
 // value is a species that was not analysed.
 struct SoluteMgKg {

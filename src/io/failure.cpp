@@ -1,9 +1,12 @@
 #include "io/failure.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "io/text.hpp"
 
 namespace halmor::io {
 
@@ -11,30 +14,13 @@ namespace {
 
 constexpr std::size_t kDiagnosticLimit = 300;
 
-// Length of the valid UTF-8 sequence at the start of s, or 0. C1 control
-// characters (U+0080..U+009F) count as invalid: a terminal may act on them.
+// Length of the valid UTF-8 sequence of two or more bytes at the start of s,
+// or 0. C1 control characters (U+0080..U+009F) count as invalid: a terminal
+// may act on them.
 std::size_t utf8_length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    std::size_t n = 0;
-    unsigned min = 0;
-    unsigned cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, min = 0xA0, cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, min = 0x800, cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, min = 0x10000, cp = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i) & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    std::uint32_t cp = 0;
+    const std::size_t n = utf8_sequence(s, cp);
+    return n > 1 && cp >= 0xA0 ? n : 0;
 }
 
 void append_escaped(std::string& out, unsigned char c) {

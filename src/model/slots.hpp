@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "io/text.hpp"
+
 namespace halmor {
 
 // A table of N values indexed 1..N, as the records number their slots.
@@ -62,10 +64,7 @@ public:
     }
     constexpr std::string_view view() const { return std::string_view(c_.data(), N); }
     // The text without its trailing blanks.
-    constexpr std::string_view trimmed() const {
-        const std::string_view v = view();
-        return v.substr(0, v.find_last_not_of(' ') + 1);
-    }
+    constexpr std::string_view trimmed() const { return io::trimmed_right(view()); }
     constexpr bool is_blank() const {
         return std::all_of(c_.begin(), c_.end(), [](char ch) { return ch == ' '; });
     }

@@ -8,6 +8,7 @@
 #include "aqueous/report.hpp"
 #include "gas/gas.hpp"
 #include "io/line_io.hpp"
+#include "io/text.hpp"
 #include "runfiles/run_files.hpp"
 
 namespace halmor {
@@ -17,7 +18,7 @@ namespace {
 std::string title_line(const Conditions& c, int line) {
     std::string title;
     for (int k = 1; k <= 10; ++k) title += c.title[10 * (line - 1) + k].view();
-    return title.substr(0, title.find_last_not_of(' ') + 1);
+    return std::string(io::trimmed_right(title));
 }
 
 // The gas phase; its report goes to the result when there was a gas.

@@ -7,21 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/text.hpp"
+
 namespace halmor {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const std::size_t end = s.find_last_not_of(' ');
-    const std::size_t begin = s.find_first_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : s.substr(begin, end + 1 - begin);
-}
 
 // The concentration of the first catalogue component with this name; none
 // when the catalogue has none.
 std::optional<double> named(const WaterReport& water, std::string_view name) {
     for (const AnalysedSolute& s : water.solutes)
-        if (trimmed(s.name) == name) return s.mg_per_kg;
+        if (io::trimmed(s.name) == name) return s.mg_per_kg;
     return std::nullopt;
 }
 

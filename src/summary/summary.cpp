@@ -12,17 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/text.hpp"
+
 namespace halmor {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using io::shortest;
 
-// Shortest text that reads back as the same double ("inf", "nan" for those).
-std::string shortest(double v) {
-    std::array<char, 64> buf{};
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    return std::string(buf.data(), r.ptr);
-}
+using Json = nlohmann::ordered_json;
 
 bool ends_with(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
