@@ -66,7 +66,7 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     const RunResult& result = run->result;
     RunInfo info;
     info.sample = result.title[0];
-    info.status = status == 0 ? "ok" : run->diagnostic;
+    if (run->failure) info.status = status_of(*run->failure);
     Summary summary;
     describe_geothermal_figures(summary);
     summary.add(record_of(result, info));

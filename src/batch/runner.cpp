@@ -77,24 +77,6 @@ std::string row_status(const batch::RowError& e) {
     return s + ": " + e.message;
 }
 
-// The last line of the run's error stream that is not a warning: its diagnostic.
-std::string diagnostic_of(const std::string& err, std::string& warnings) {
-    std::string diagnostic;
-    for (std::size_t at = 0; at < err.size();) {
-        std::size_t nl = err.find('\n', at);
-        if (nl == std::string::npos) nl = err.size();
-        std::string_view line(err.data() + at, nl - at);
-        if (line.starts_with("halmor: warning: ")) {
-            if (!warnings.empty()) warnings += '\n';
-            warnings += line.substr(17);
-        } else if (line.starts_with("halmor: ")) {
-            diagnostic = line.substr(8);
-        }
-        at = nl + 1;
-    }
-    return diagnostic;
-}
-
 Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, bool force) {
     Sample result;
     RunInfo info;
@@ -114,6 +96,7 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
         return fail("cannot make its folder: " + io::system_error_text(errno));
     const int dir = ::openat(out_dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return fail("cannot open its folder: " + io::system_error_text(errno));
+    const std::unique_ptr<const int, void (*)(const int*)> closing(&dir, [](const int* fd) { ::close(*fd); });
 
     io::ScriptConsole console(job.answers);
     console.keep_output = false;
@@ -124,11 +107,10 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     options.stoichiometry = &data.gas_sto;
     auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir}, options);
     const int status = run_dialogue(*run);
-    const std::string diagnostic = diagnostic_of(console.err, info.warnings);
+    for (const std::string& w : run->io.warnings()) info.warnings += (info.warnings.empty() ? "" : "\n") + w;
     int err = 0;
     if (status == 0 && console.unread().empty()) err = write_new_file(dir, "answers.txt", job.answers);
-    ::close(dir);
-    if (status != 0) return fail(diagnostic);
+    if (status != 0) return fail(run->failure ? status_of(*run->failure) : "ended with status " + std::to_string(status));
     if (!console.unread().empty())
         return fail("the run ended after answer line " + std::to_string(console.answers_taken()) +
                     ", before its answers were all read");
@@ -273,118 +255,172 @@ BatchData load_batch_data(int dir) {
     return d;
 }
 
+namespace {
+
+// The table read and checked against the data files: nothing when the table
+// has faults, which are told.
+struct Loaded {
+    BatchData data;
+    batch::Table table;
+};
+std::optional<Loaded> load(const BatchOptions& o, const std::function<void(const std::string&)>& tell) {
+    const std::string csv = slurp(o.dir, o.table);
+    BatchData data = load_batch_data(o.dir);
+    batch::Table table(csv, data.catalogue);
+    if (table.errors().empty()) return Loaded{std::move(data), std::move(table)};
+    for (const batch::TableError& e : table.errors())
+        tell(o.table + " row " + std::to_string(e.row) + (e.column.empty() ? "" : ", column " + e.column) + ": " +
+             e.message);
+    if (!data.gas_trouble.empty()) tell("GAS.STO yields no gas table: " + data.gas_trouble);
+    return std::nullopt;
+}
+
+// A sample without figures: its name and why.
+Sample failed_sample(std::string label, std::string status) {
+    RunInfo info;
+    info.sample = std::move(label);
+    info.status = std::move(status);
+    Sample s;
+    s.label = info.sample;
+    s.rendered = render(record_of(info));
+    return s;
+}
+
+// Row k run, whatever happens: a fault of the program becomes its status.
+Sample sample_of_row(const batch::Table& table, std::size_t k, const BatchData& data, int out, bool force) {
+    std::string label;
+    std::string row = "row ?";
+    try {
+        const batch::RowResult r = table.row(k);
+        label = std::visit([](const auto& x) { return x.sample; }, r);
+        row = "row " + std::to_string(std::visit([](const auto& x) { return x.row; }, r));
+        if (const batch::Job* job = std::get_if<batch::Job>(&r)) {
+            try {
+                return run_sample(*job, data, out, force);
+            } catch (...) {
+                remove_sample_folder(out, "." + job->folder + ".partial");
+                throw;
+            }
+        }
+        return failed_sample(label, row_status(std::get<batch::RowError>(r)));
+    } catch (const std::exception& e) {
+        return failed_sample(label, row + ": internal fault: " + e.what());
+    } catch (...) {
+        return failed_sample(label, row + ": internal fault");
+    }
+}
+
+// What the samples came to: the summary in table order, the points of the
+// diagrams, the counts.
+struct BatchOutcome {
+    Summary summary;
+    std::vector<DiagramPoint> na_k_mg;
+    std::vector<DiagramPoint> cl_so4_hco3;
+    std::size_t done = 0;
+    std::size_t failed = 0;
+    int interrupted = 0;  // the signal that stopped the batch, or 0
+};
+
+// Every row on `jobs` threads. Samples finished out of order wait until
+// those before them are in the summary, which takes them in table order and
+// keeps only text.
+BatchOutcome run_samples(const BatchOptions& o, const Loaded& in, int out) {
+    BatchOutcome result;
+    describe_geothermal_figures(result.summary);
+    const std::size_t total = in.table.size();
+    std::vector<std::optional<Sample>> samples(total);
+    std::size_t next_in_summary = 0;
+    const auto to_summary = [&](Sample& s) {
+        if (s.na_k_mg) result.na_k_mg.push_back({s.label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
+        if (s.cl_so4_hco3)
+            result.cl_so4_hco3.push_back({s.label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
+        result.summary.add(std::move(s.rendered));
+    };
+    std::atomic<std::size_t> next{0};
+    std::mutex progress;
+    const bool show_progress = ::isatty(STDERR_FILENO) == 1;
+    {
+        Interrupts interrupts;
+        const auto work = [&] {
+            for (;;) {
+                if (interrupts.signal() != 0) return;
+                const std::size_t k = next.fetch_add(1);
+                if (k >= total) return;
+                Sample s = sample_of_row(in.table, k, in.data, out, o.force);
+                const std::lock_guard<std::mutex> lock(progress);
+                ++result.done;
+                if (!s.ok) ++result.failed;
+                samples[k] = std::move(s);
+                for (; next_in_summary < total && samples[next_in_summary]; ++next_in_summary) {
+                    to_summary(*samples[next_in_summary]);
+                    samples[next_in_summary].reset();
+                }
+                if (show_progress)
+                    progress_line("\rhalmor: " + std::to_string(result.done) + " of " + std::to_string(total) +
+                                  " samples, " + std::to_string(result.failed) + " failed");
+            }
+        };
+        const unsigned jobs = o.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : o.jobs;
+        {
+            std::vector<std::jthread> workers;
+            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back(work);
+            work();
+        }  // the workers are joined here
+        result.interrupted = interrupts.signal();
+    }
+    if (show_progress) progress_line("\n");
+
+    // After an interrupt: the samples not run, in their places.
+    for (std::size_t k = next_in_summary; k < total; ++k) {
+        if (!samples[k]) {
+            const batch::RowResult row = in.table.row(k);
+            samples[k] = failed_sample(std::visit([](const auto& r) { return r.sample; }, row),
+                                       "not run: the batch was interrupted");
+            ++result.failed;
+        }
+        to_summary(*samples[k]);
+        samples[k].reset();
+    }
+    return result;
+}
+
+// The summary files (and the diagrams) in the output folder: errno of a
+// failure, or 0.
+int write_summary(const BatchOptions& o, const BatchOutcome& r, int out) {
+    int err = io::write_whole(out, "summary.csv", [&](const auto& put) { r.summary.write_csv(put); });
+    if (!err)
+        err = io::write_whole(out, "summary.json", [&](const auto& put) { r.summary.write_json("halmor", o.version, put); });
+    if (!err && o.plot) err = io::write_whole(out, "na-k-mg.svg", na_k_mg_svg(r.na_k_mg));
+    if (!err && o.plot) err = io::write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(r.cl_so4_hco3));
+    return err;
+}
+
+}  // namespace
+
 int run_batch(const BatchOptions& o, io::Console& console) {
     const auto tell = [&](const std::string& line) { console.error_line("halmor: " + line); };
     try {
-        const std::string csv = slurp(o.dir, o.table);
-        const BatchData data = load_batch_data(o.dir);
-        const batch::Table table(csv, data.catalogue);
-        if (!table.errors().empty()) {
-            for (const batch::TableError& e : table.errors())
-                tell(o.table + " row " + std::to_string(e.row) + (e.column.empty() ? "" : ", column " + e.column) + ": " +
-                     e.message);
-            if (!data.gas_trouble.empty()) tell("GAS.STO yields no gas table: " + data.gas_trouble);
-            return 2;
-        }
+        const std::optional<Loaded> in = load(o, tell);
+        if (!in) return 2;
         const int out = output_folder(o);
-        const std::size_t total = table.size();
-        // Samples finished out of order wait here until those before them are
-        // in the summary, which takes them in table order and keeps only text.
-        std::vector<std::optional<Sample>> samples(total);
-        std::size_t next_in_summary = 0;
-        Summary summary;
-        describe_geothermal_figures(summary);
-        std::vector<DiagramPoint> nkm;
-        std::vector<DiagramPoint> csh;
-        const auto to_summary = [&](Sample& s) {
-            if (s.na_k_mg) nkm.push_back({s.label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
-            if (s.cl_so4_hco3) csh.push_back({s.label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
-            summary.add(std::move(s.rendered));
-        };
-        std::atomic<std::size_t> next{0};
-        std::mutex progress;
-        std::size_t done = 0;
-        std::size_t failed = 0;
-        const bool show_progress = ::isatty(STDERR_FILENO) == 1;
-        int interrupted = 0;
-        {
-            Interrupts interrupts;
-            const auto work = [&] {
-                for (;;) {
-                    if (interrupts.signal() != 0) return;
-                    const std::size_t k = next.fetch_add(1);
-                    if (k >= total) return;
-                    const batch::RowResult row = table.row(k);
-                    Sample s;
-                    if (const batch::Job* job = std::get_if<batch::Job>(&row)) {
-                        s = run_sample(*job, data, out, o.force);
-                    } else {
-                        const auto& e = std::get<batch::RowError>(row);
-                        RunInfo info;
-                        info.sample = e.sample;
-                        info.status = row_status(e);
-                        s.label = info.sample;
-                        s.rendered = render(record_of(info));
-                    }
-                    const std::lock_guard<std::mutex> lock(progress);
-                    ++done;
-                    if (!s.ok) ++failed;
-                    samples[k] = std::move(s);
-                    for (; next_in_summary < total && samples[next_in_summary]; ++next_in_summary) {
-                        to_summary(*samples[next_in_summary]);
-                        samples[next_in_summary].reset();
-                    }
-                    if (show_progress) {
-                        const std::string line = "\rhalmor: " + std::to_string(done) + " of " +
-                                                 std::to_string(total) + " samples, " + std::to_string(failed) +
-                                                 " failed";
-                        progress_line(line);
-                    }
-                }
-            };
-            unsigned jobs = o.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : o.jobs;
-            std::vector<std::thread> workers;
-            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back(work);
-            work();
-            for (std::thread& t : workers) t.join();
-            interrupted = interrupts.signal();
-        }
-        if (show_progress) progress_line("\n");
-
-        // After an interrupt: the samples not run, in their places.
-        for (std::size_t k = next_in_summary; k < total; ++k) {
-            if (!samples[k]) {
-                RunInfo info;
-                const batch::RowResult row = table.row(k);
-                info.sample = std::visit([](const auto& r) { return r.sample; }, row);
-                info.status = "not run: the batch was interrupted";
-                samples[k] = Sample{info.sample, render(record_of(info)), false, {}, {}};
-                ++failed;
-            }
-            to_summary(*samples[k]);
-            samples[k].reset();
-        }
-        int err = io::write_whole(out, "summary.csv", [&](const auto& put) { summary.write_csv(put); });
-        if (!err)
-            err = io::write_whole(out, "summary.json", [&](const auto& put) { summary.write_json("halmor", o.version, put); });
-        if (!err && o.plot) err = io::write_whole(out, "na-k-mg.svg", na_k_mg_svg(nkm));
-        if (!err && o.plot) err = io::write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
+        const BatchOutcome r = run_samples(o, *in, out);
+        const int err = write_summary(o, r, out);
         ::close(out);
+        const std::string total = std::to_string(in->table.size());
         if (err) {
             tell("cannot write the summary in " + o.out + ": " + io::system_error_text(err));
             return 2;
         }
-        if (interrupted) {
-            tell("interrupted: " + std::to_string(done) + " of " + std::to_string(total) +
-                 " samples run; " + o.out + "/summary.csv tells which");
+        if (r.interrupted) {
+            tell("interrupted: " + std::to_string(r.done) + " of " + total + " samples run; " + o.out +
+                 "/summary.csv tells which");
             return 2;
         }
-        if (failed) {
-            tell(std::to_string(failed) + " of " + std::to_string(total) + " samples failed; " + o.out +
-                 "/summary.csv tells why");
+        if (r.failed) {
+            tell(std::to_string(r.failed) + " of " + total + " samples failed; " + o.out + "/summary.csv tells why");
             return 2;
         }
-        console.write(std::to_string(total) + " samples written to " + o.out + "/, with summary.csv and summary.json\n");
+        console.write(total + " samples written to " + o.out + "/, with summary.csv and summary.json\n");
         console.flush();
         return 0;
     } catch (const io::Failure& f) {

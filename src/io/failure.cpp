@@ -50,28 +50,32 @@ void cut_at_boundary(std::string& s, std::size_t n) {
 
 }  // namespace
 
-Failure::Failure(FailureKind kind, std::string message, Place where)
-    : kind_(kind), message_(std::move(message)), where_(where) {}
+Failure::Failure(FailureKind kind, std::string message, Place where) : d_{kind, std::move(message), where} {}
 
-std::string Failure::diagnostic() const {
+std::string diagnostic_text(const Diagnostic& d, std::size_t limit) {
     // A fault of the program says so: no input should ever cause one.
-    std::string s = kind_ == FailureKind::Fault ? "halmor: internal fault: " : "halmor: ";
-    // The message is built from quoted pieces; line ends never reach it, but
+    std::string s = d.kind == FailureKind::Fault ? "internal fault: " : "";
+    // The text is built from quoted pieces; line ends never reach it, but
     // a diagnostic stays one line whatever it holds.
-    for (char c : message_) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    const std::string place = place_text(where_);
+    for (char c : d.text) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    const std::string place = place_text(d.where);
     if (!place.empty()) {
         const std::string tail = " [" + place + "]";
-        if (s.size() + tail.size() <= kDiagnosticLimit) {
+        if (s.size() + tail.size() <= limit) {
             s += tail;
             return s;
         }
     }
-    if (s.size() > kDiagnosticLimit) {
-        cut_at_boundary(s, kDiagnosticLimit - 3);
+    if (s.size() > limit) {
+        cut_at_boundary(s, limit - 3);
         s += "...";
     }
     return s;
+}
+
+std::string diagnostic_line(const Diagnostic& d) {
+    constexpr std::string_view kProgram = "halmor: ";
+    return std::string(kProgram) + diagnostic_text(d, kDiagnosticLimit - kProgram.size());
 }
 
 std::string quoted_text(std::string_view text, std::size_t limit) {

@@ -271,6 +271,7 @@ void Io::after_free_form(int number, const FreeFormReader& r) {
 
 void Io::warn(std::string_view text) {
     if (!console_.warnings()) return;
+    warnings_.emplace_back(text);
     console_.error_line("halmor: warning: " + std::string(text));
 }
 

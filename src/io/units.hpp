@@ -77,8 +77,10 @@ public:
     // After a free-form console read: the warning on a decimal comma.
     void after_free_form(int unit, const FreeFormReader& r);
 
-    // A warning to a person, when warnings reach one: one line on the error stream.
+    // A warning to a person, when warnings reach one: one line on the error
+    // stream, and kept with the others of the run.
     void warn(std::string_view text);
+    const std::vector<std::string>& warnings() const { return warnings_; }
     // The last answer line read and its number in the input.
     std::string_view last_answer() const { return answer_; }
     int answer_line() const { return answer_line_; }
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<ConsoleIn> console_in_;
     std::unique_ptr<ConsoleOut> console_out_;
     std::string line_;
+    std::vector<std::string> warnings_;
     std::string answer_;       // the last answer line read
     int answer_line_ = 0;      // its number in the input
 };

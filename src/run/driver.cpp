@@ -1,5 +1,6 @@
 // The order of a run: every step, every branch and every end.
 #include <cfenv>
+#include <exception>
 
 #include "run/run.hpp"
 #include "aqueous/catalogue.hpp"
@@ -80,12 +81,15 @@ int run_dialogue(Run& run) {
         run.io.end_of_run();
         return 0;
     } catch (const io::Failure& f) {
-        run.io.salvage();
-        const std::string line = f.diagnostic();
-        run.diagnostic = line.substr(8);
-        run.console.error_line(line);
-        return 2;
+        run.failure = f.data();
+    } catch (const std::exception& e) {
+        // A fault of the program (or no memory left): the run ends as after a
+        // failure, with what was written kept.
+        run.failure = io::Diagnostic{io::FailureKind::Fault, e.what(), {}};
     }
+    run.io.salvage();
+    run.console.error_line(io::diagnostic_line(*run.failure));
+    return 2;
 }
 
 }  // namespace halmor

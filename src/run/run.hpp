@@ -2,11 +2,13 @@
 // leave for each other, the run-file parameters and the unit table.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "aqueous/entry.hpp"
 #include "gas/gas_state.hpp"
 #include "io/console.hpp"
+#include "io/failure.hpp"
 #include "io/units.hpp"
 #include "model/records.hpp"
 #include "run/result.hpp"
@@ -39,7 +41,7 @@ struct Run {
     FileParams par;
     io::Io io;
     RunResult result;  // what the run reported, as it went
-    std::string diagnostic;  // the diagnostic of a run ended by a failure, without "halmor: "
+    std::optional<io::Diagnostic> failure;  // what ended the run, when a failure did
 };
 
 // The whole dialogue once, from the opening of the files to its end. Returns

@@ -23,6 +23,11 @@ std::optional<double> named(const WaterReport& water, std::string_view name) {
 
 }  // namespace
 
+std::string status_of(const io::Diagnostic& failure) {
+    constexpr std::size_t kLineLimit = 300;  // the error stream's line, "halmor: " included
+    return io::diagnostic_text(failure, kLineLimit - std::string_view("halmor: ").size());
+}
+
 SoluteMgKg solutes_of(const WaterReport& water) {
     SoluteMgKg w;
     w.na = named(water, "Na+");

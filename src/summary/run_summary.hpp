@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interpret/geothermometers.hpp"
+#include "io/failure.hpp"
 #include "run/result.hpp"
 #include "summary/summary.hpp"
 
@@ -18,6 +19,10 @@ struct RunInfo {
     std::string unit;           // the unit a run without a water report was asked in; empty when unknown
     std::string warnings;       // warning lines of the run, if any
 };
+
+// The status of a run ended by a failure: its diagnostic, as the error
+// stream's line holds it after "halmor: ".
+std::string status_of(const io::Diagnostic& failure);
 
 // The concentrations of the water as analysed in mg per kg of solution:
 // species found by their catalogue names (Na+, K+, Ca++, Mg++, Cl-, SO4--),

@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -67,67 +66,75 @@ std::string cell_text(const SummaryValue& v) {
     return "";
 }
 
-// Numbers go into the JSON tree as marked text and are put back as bare
-// digits after the dump, so that their digits are those of std::to_chars.
-// The mark is U+E000, a character of the private use area (UTF-8 EE 80 80):
-// the serializer passes it through unescaped.
-constexpr std::string_view kMark = "\xEE\x80\x80";
-constexpr std::string_view kDumpedMark = "\"\xEE\x80\x80";
-
-// A number as JSON, from its shortest digits.
-Json number(double v, const std::string& digits) {
-    if (!std::isfinite(v)) return digits;  // JSON has no infinity or NaN: "inf", "-inf", "nan"
-    return std::string(kMark) + digits;
+// A text as a JSON string: nlohmann-json's escaping, invalid UTF-8 replaced.
+void put_string(std::string& out, const std::string& text) {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The JSON value of a cell; text holds a number's shortest digits already.
-Json value_json(const SummaryValue& v, const std::string& text) {
-    if (const double* d = std::get_if<double>(&v)) return number(*d, text);
+// A line break and the indentation of depth levels; nothing when compact.
+void put_break(std::string& out, int indent, int depth) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(depth), ' ');
+}
+
+// JSON text of a tree laid out as nlohmann-json dumps it (compact for indent
+// -1), except that a floating-point number has the shortest digits of
+// std::to_chars, and one that is not finite is the string "inf", "-inf" or
+// "nan" (JSON has no such numbers). Every text is escaped as text: none is
+// taken for anything else.
+void put_json(std::string& out, const Json& j, int indent, int depth) {
+    if (j.is_object() || j.is_array()) {
+        const bool object = j.is_object();
+        if (j.empty()) {
+            out += object ? "{}" : "[]";
+            return;
+        }
+        out += object ? '{' : '[';
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it != j.begin()) out += ',';
+            put_break(out, indent, depth + 1);
+            if (object) {
+                put_string(out, it.key());
+                out += indent < 0 ? ":" : ": ";
+            }
+            put_json(out, it.value(), indent, depth + 1);
+        }
+        put_break(out, indent, depth);
+        out += object ? '}' : ']';
+    } else if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (std::isfinite(v))
+            out += shortest(v);
+        else
+            put_string(out, shortest(v));
+    } else {
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string json_text(const Json& j, int indent) {
+    std::string out;
+    put_json(out, j, indent, 0);
+    return out;
+}
+
+// The JSON value of a cell.
+Json value_json(const SummaryValue& v) {
+    if (const double* d = std::get_if<double>(&v)) return *d;
     if (const std::string* s = std::get_if<std::string>(&v)) return *s;
     return nullptr;
 }
 
-void check_text(std::string_view s) {
-    if (s.starts_with(kMark))
-        throw std::invalid_argument("a summary text may not begin with the private-use character U+E000");
-}
-
-// The texts of the details checked: none may look like a marked number.
-void check_texts(const Json& j) {
-    if (j.is_string()) {
-        check_text(j.get_ref<const std::string&>());
-    } else if (j.is_structured()) {
-        for (const auto& item : j) check_texts(item);
+// The column's name, made unique in the sample: a name already taken gets
+// " #2", " #3"... (the summary's own columns never repeat; this keeps a
+// sample whole should two names of a database coincide).
+std::string unique_name(const std::string& name, std::unordered_set<std::string>& taken) {
+    if (taken.insert(name).second) return name;
+    for (int k = 2;; ++k) {
+        std::string other = name + " #" + std::to_string(k);
+        if (taken.insert(other).second) return other;
     }
-}
-
-// Floating-point numbers of the details put in as marked text.
-void mark_numbers(Json& j) {
-    if (j.is_number_float()) {
-        const double v = j.get<double>();
-        j = number(v, shortest(v));
-    } else if (j.is_string()) {
-        check_text(j.get_ref<const std::string&>());
-    } else if (j.is_structured()) {
-        for (auto& item : j) mark_numbers(item);
-    }
-}
-
-std::string unmark(std::string text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t mark = text.find(kDumpedMark, at);
-        if (mark == std::string::npos) break;
-        const std::size_t start = mark + kDumpedMark.size();
-        const std::size_t end = text.find('"', start);
-        out.append(text, at, mark - at);
-        out.append(text, start, end - start);
-        at = end + 1;
-    }
-    out.append(text, at, std::string::npos);
-    return out;
 }
 
 }  // namespace
@@ -160,37 +167,27 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
 }
 
 RenderedSample render(SampleRecord record) {
-    std::unordered_set<std::string_view> names;
-    for (const auto& [name, value] : record.columns) {
-        check_text(name);
-        if (const std::string* s = std::get_if<std::string>(&value)) check_text(*s);
-        if (!names.insert(name).second)
-            throw std::invalid_argument("the column \"" + name + "\" appears twice in one sample");
-    }
-    if (record.details) {
-        if (!record.details->is_object()) throw std::invalid_argument("the details are not a JSON object");
-        check_texts(*record.details);
-    }
     RenderedSample out;
     out.cells.reserve(record.columns.size());
     Json sample = Json::object();
-    // The column names are known to differ: appended without a search for each.
+    // The column names differ: appended without a search for each.
     auto& members = sample.get_ref<Json::object_t&>();
     members.reserve(record.columns.size() + 1);
-    for (const auto& [name, value] : record.columns) {
+    std::unordered_set<std::string> taken;
+    for (const auto& [column, value] : record.columns) {
+        std::string name = unique_name(column, taken);
         std::string field;
         const std::string text = cell_text(value);
         if (!text.empty()) put_field(field, text);
-        out.cells.emplace_back(name, std::move(field));
-        members.emplace_back(name, value_json(value, text));
+        members.emplace_back(name, value_json(value));
+        out.cells.emplace_back(std::move(name), std::move(field));
     }
     if (record.details) {
         // Taken over when the record alone holds it, else copied.
         Json details = record.details.use_count() == 1 ? std::move(*record.details) : Json(*record.details);
-        mark_numbers(details);
-        members.emplace_back("details", std::move(details));
+        members.emplace_back(unique_name("details", taken), std::move(details));
     }
-    out.json = unmark(sample.dump(-1, ' ', false, Json::error_handler_t::replace));
+    out.json = json_text(sample, -1);
     return out;
 }
 
@@ -277,15 +274,11 @@ void Summary::write_json(std::string_view program, std::string_view version,
         {"species", "the converted species of the report's table; additional species are not in it"},
         {"flag", "high when the magnitude of the error is above 5 per cent"},
     };
-    for (const auto& [key, value] : described_) {
-        Json v = *value;
-        mark_numbers(v);
-        doc[key] = std::move(v);
-    }
+    for (const auto& [key, value] : described_) doc[key] = *value;
     // The samples one to a line, each compact: the document stays readable
     // and a line-oriented tool can take it sample by sample.
     doc["samples"] = Json::array();
-    std::string head = unmark(doc.dump(2, ' ', false, Json::error_handler_t::replace));
+    const std::string head = json_text(doc, 2);
     const std::size_t empty_array = head.rfind("[]");
     out(std::string_view(head).substr(0, empty_array));
     out("[");
@@ -299,7 +292,6 @@ void Summary::write_json(std::string_view program, std::string_view version,
 }
 
 void Summary::describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value) {
-    check_texts(*value);
     described_.emplace_back(std::move(key), std::move(value));
 }
 

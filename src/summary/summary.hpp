@@ -73,9 +73,8 @@ struct RenderedSample {
     std::string json;
 };
 
-// Checks and renders a sample. Throws std::invalid_argument when a column
-// appears twice, the details are not a JSON object, or a text begins with
-// U+E000.
+// Renders a sample; any texts will do (a column name that appears twice in
+// the sample takes " #2" after it).
 RenderedSample render(SampleRecord record);
 
 class Summary {

@@ -4,6 +4,8 @@
 // same results on two threads, and an output folder that already holds files.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +263,28 @@ TEST(Batch, ErrorRowsAreToldAndLeaveNoFolder) {
     for (const char* gone : {"bad-unit", "bad-number", "no-ph", "far", ".far.partial"})
         EXPECT_FALSE(fs::exists(c.out() / gone)) << gone;
     EXPECT_FALSE(fs::exists(c.dir.path() / "up"));
+}
+
+// No text of the data files can end a batch: a species name that begins
+// with the bytes of a private-use character (once the summary's mark for a
+// number) is a name like any other, on one thread or two.
+TEST(Batch, NoNameInTheDataFilesEndsIt) {
+    std::string kestoban = read_file(kExamples / "KESTOBAN.QVN");
+    const std::string marked = "\xEE\x80\x80Li+";
+    kestoban.replace(kestoban.find("Li+    "), 7, marked + " ");  // 7 bytes: the line keeps its columns
+    const std::string table = "sample,unit,Cl-,Na+," + marked + ",pH,temp_C\none,ppm,100,60,2,7,25\ntwo,ppm,50,30,1,7,25\n";
+    for (unsigned jobs : {1u, 2u}) {
+        SCOPED_TRACE(jobs);
+        const Batch b(table, jobs, false, false, kestoban);
+        EXPECT_EQ(b.status, 0) << b.console.err;
+        const nlohmann::json summary = nlohmann::json::parse(read_file(b.out() / "summary.json"));
+        ASSERT_EQ(summary.at("samples").size(), 2u);
+        for (const nlohmann::json& sample : summary.at("samples")) {
+            EXPECT_EQ(sample.at("status"), "ok");
+            EXPECT_TRUE(sample.at(marked + " (mol/kgw)").is_number()) << sample.dump();
+        }
+        EXPECT_NE(read_file(b.out() / "summary.csv").find(marked + " (mol/kgw)"), std::string::npos);
+    }
 }
 
 TEST(Batch, AnOutputFolderWithFilesOnlyWithForce) {

@@ -181,12 +181,30 @@ TEST(Summary, JsonCarriesUnitsFormulaAndSamplesInOrder) {
     EXPECT_NE(text.find("\"samples\": [\n    {\"sample\":\"A\""), std::string::npos) << text;
 }
 
-TEST(Summary, RefusesWhatItCannotWrite) {
+// No text is taken for anything but text: one that begins with a private-use
+// character (once the summary's own mark for numbers), quotes, commas and a
+// line end in a cell, a column named twice, details that are no object.
+TEST(Summary, AnyTextIsWrittenAsText) {
     Summary s;
-    EXPECT_THROW(s.add(record({{"sample", std::string("A")}, {"sample", std::string("B")}})), std::invalid_argument);
-    EXPECT_THROW(s.add(record({{"sample", std::string("A")}}, "[1, 2]")), std::invalid_argument);
-    EXPECT_THROW(s.add(record({{"status", std::string("\xEE\x80\x80" "1")}})), std::invalid_argument);
-    EXPECT_EQ(s.csv(), "\r\n");
+    const std::string mark = "\xEE\x80\x80" "1";
+    s.add(record({{"sample", mark}, {"status", std::string("a \"b\", c\nd")}, {"sample", std::string("B")}},
+                 "{\"why\": \"\\ue000x\"}"));
+    s.add(record({{"sample", std::string("C")}}, "[1, 2.5]"));
+    const nlohmann::json j = nlohmann::json::parse(s.json("halmor", "1.0"));
+    const nlohmann::json& one = j["samples"][0];
+    EXPECT_EQ(one["sample"], mark);
+    EXPECT_EQ(one["status"], "a \"b\", c\nd");
+    EXPECT_EQ(one["sample #2"], "B");
+    EXPECT_EQ(one["details"]["why"], "\xEE\x80\x80x");
+    EXPECT_EQ(j["samples"][1]["details"], nlohmann::json::parse("[1, 2.5]"));
+    // Laid out as nlohmann-json lays out the same tree (one without floating
+    // point numbers, whose digits are the summary's own).
+    Summary empty;
+    empty.describe("about", std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json::parse(
+                                R"({"a": [1, {"b": "\u00e9\"\\"}, [], {}], "c": null, "d": true})")));
+    const std::string text = empty.json("halmor", "1.0");
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
+    EXPECT_EQ(s.csv(), "sample,status,sample #2\r\n" + mark + ",\"a \"\"b\"\", c\nd\",B\r\nC,,\r\n");
 }
 
 }  // namespace
