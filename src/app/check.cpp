@@ -44,7 +44,7 @@ private:
 };
 
 struct Catalogue {
-    int first_line = 0;            // the H+ line
+    int first_line = 0;              // the H+ line
     std::vector<std::string> names;  // [slot - 1]
     std::vector<double> charges;
 };
@@ -62,16 +62,17 @@ Catalogue check_kestoban(int dir, Report& report) {
         if (c.status == io::ReadStatus::Bad)
             report.error(file, c.line, c.trouble);
         else if (c.length < kWeightLastColumn)
-            report.error(file, c.line, "the line ends in column " + std::to_string(c.length) +
-                                           ", before the formula weight (columns 40-47), which reads as 0");
+            report.error(file, c.line,
+                         "the line ends in column " + std::to_string(c.length) +
+                             ", before the formula weight (columns 40-47), which reads as 0");
         else if (c.weight <= 0.0)
             report.error(file, c.line, "the formula weight (columns 40-47) is not positive");
         cat.names.emplace_back(c.name.trimmed());
         cat.charges.push_back(c.charge);
     }
     const int count = static_cast<int>(cat.names.size());
-    report.say(file + ": the component species start at line " + std::to_string(cat.first_line) +
-               "; " + std::to_string(count) + " lines follow from there" +
+    report.say(file + ": the component species start at line " + std::to_string(cat.first_line) + "; " +
+               std::to_string(count) + " lines follow from there" +
                (count < kSlots ? ", so a run may ask for at most " + std::to_string(count) : std::string()) + ".");
     // The forced element ions keep the database's charge.
     for (const ForcedSpecies& f : kForcedSpecies) {
@@ -90,13 +91,46 @@ Catalogue check_kestoban(int dir, Report& report) {
         if (s.slot > count) continue;
         const std::string& name = cat.names[static_cast<std::size_t>(s.slot - 1)];
         bool expected = false;
-        for (std::string_view part : s.names) expected = expected || (!part.empty() && name.find(part) != std::string::npos);
+        for (std::string_view part : s.names)
+            expected = expected || (!part.empty() && name.find(part) != std::string::npos);
         if (!expected)
             report.warning(file, cat.first_line + s.slot - 1,
-                           "slot " + std::to_string(s.slot) + " holds \"" + name + "\", but the dialogue treats it as " +
-                               std::string(s.role));
+                           "slot " + std::to_string(s.slot) + " holds \"" + name +
+                               "\", but the dialogue treats it as " + std::string(s.role));
     }
     return cat;
+}
+
+// The terms of the gas on line n: each names a component slot, and together
+// they balance in charge (when the catalogue holds every slot they name).
+void check_terms(Report& report, const std::string& file, int n, const Name& name, const std::vector<double>& coef,
+                 const std::vector<int>& slot, const Catalogue& cat) {
+    double charge = 0.0;
+    bool known = true;
+    for (int m = 0; m < static_cast<int>(slot.size()); ++m) {
+        const int k = slot[static_cast<std::size_t>(m)];
+        if (k < 1 || k > kSlots) {
+            report.error(file, n,
+                         "term " + std::to_string(m + 1) + " names slot " + std::to_string(k) + ", outside 1 to 70");
+            known = false;
+        } else if (cat.names.empty()) {
+            known = false;  // no catalogue to judge by
+        } else if (k > static_cast<int>(cat.names.size())) {
+            report.warning(file, n,
+                           "term " + std::to_string(m + 1) + " names slot " + std::to_string(k) +
+                               ", beyond the component species of KESTOBAN.QVN");
+            known = false;
+        } else {
+            charge += coef[static_cast<std::size_t>(m)] * cat.charges[static_cast<std::size_t>(k - 1)];
+        }
+    }
+    if (known && std::fabs(charge) > 1e-6) {
+        std::array<char, 32> buf{};
+        const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), charge, std::chars_format::fixed, 3);
+        const std::string sum = (charge > 0.0 ? "+" : "") + std::string(buf.data(), r.ptr);
+        report.warning(file, n,
+                       "the terms of " + std::string(name.trimmed()) + " do not balance in charge: they sum to " + sum);
+    }
 }
 
 void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
@@ -121,8 +155,9 @@ void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
             break;
         }
         if (gases == 1 && name.trimmed() != "H2O")
-            report.warning(file, n, "the first gas is \"" + std::string(name.trimmed()) +
-                                        "\", but gas slot 1 is taken as H2O gas whatever its name");
+            report.warning(file, n,
+                           "the first gas is \"" + std::string(name.trimmed()) +
+                               "\", but gas slot 1 is taken as H2O gas whatever its name");
         if (count > kTerms) {
             report.error(file, n, std::to_string(count) + " terms: a gas has at most 7");
             continue;
@@ -132,36 +167,13 @@ void check_gas_sto(int dir, const Catalogue& cat, Report& report) {
         std::vector<double> coef(static_cast<std::size_t>(count));
         std::vector<int> slot(static_cast<std::size_t>(count));
         io::Targets terms;
-        for (int m = 0; m < count; ++m) terms.add(coef[static_cast<std::size_t>(m)]).add(slot[static_cast<std::size_t>(m)]);
+        for (int m = 0; m < count; ++m)
+            terms.add(coef[static_cast<std::size_t>(m)]).add(slot[static_cast<std::size_t>(m)]);
         if (read_line(line, trouble, kGasLine, name, weight, count, terms) == io::ReadStatus::Bad) {
             report.error(file, n, trouble);
             continue;
         }
-        double charge = 0.0;
-        bool known = true;
-        for (int m = 0; m < static_cast<int>(slot.size()); ++m) {
-            const int k = slot[static_cast<std::size_t>(m)];
-            if (k < 1 || k > kSlots) {
-                report.error(file, n, "term " + std::to_string(m + 1) + " names slot " + std::to_string(k) +
-                                           ", outside 1 to 70");
-                known = false;
-            } else if (cat.names.empty()) {
-                known = false;  // no catalogue to judge by
-            } else if (k > static_cast<int>(cat.names.size())) {
-                report.warning(file, n, "term " + std::to_string(m + 1) + " names slot " + std::to_string(k) +
-                                             ", beyond the component species of KESTOBAN.QVN");
-                known = false;
-            } else {
-                charge += coef[static_cast<std::size_t>(m)] * cat.charges[static_cast<std::size_t>(k - 1)];
-            }
-        }
-        if (known && std::fabs(charge) > 1e-6) {
-            std::array<char, 32> buf{};
-            const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), charge, std::chars_format::fixed, 3);
-            const std::string sum = (charge > 0.0 ? "+" : "") + std::string(buf.data(), r.ptr);
-            report.warning(file, n, "the terms of " + std::string(name.trimmed()) + " do not balance in charge: they sum to " +
-                                         sum);
-        }
+        check_terms(report, file, n, name, coef, slot, cat);
     }
     report.say(file + ": " + std::to_string(std::min(gases, kGasSlots)) + " gases.");
 }
@@ -182,9 +194,10 @@ int check_data_files(int dir, io::Console& console) {
         report.error(f.message());
     }
     const bool usable = report.errors() == 0;
-    report.say(std::string(kCatalogueFile) + " and " + std::string(kStoichiometryFile) + ": " + std::to_string(report.errors()) + " error" +
-               (report.errors() == 1 ? "" : "s") + ", " + std::to_string(report.warnings()) + " warning" +
-               (report.warnings() == 1 ? "" : "s") + (usable ? ": usable" : ": not usable") + ".");
+    report.say(std::string(kCatalogueFile) + " and " + std::string(kStoichiometryFile) + ": " +
+               std::to_string(report.errors()) + " error" + (report.errors() == 1 ? "" : "s") + ", " +
+               std::to_string(report.warnings()) + " warning" + (report.warnings() == 1 ? "" : "s") +
+               (usable ? ": usable" : ": not usable") + ".");
     console.flush();
     return usable ? 0 : 2;
 }

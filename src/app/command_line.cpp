@@ -70,7 +70,8 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     Summary summary;
     describe_geothermal_figures(summary);
     summary.add(record_of(result, info));
-    int err = io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
+    int err =
+        io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
     if (err == 0 && plot && result.water) {
         const SoluteMgKg w = solutes_of(*result.water);
         std::vector<DiagramPoint> nkm;
@@ -103,10 +104,14 @@ struct Options {
 std::string parse(int argc, char** argv, Options& o) {
     enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck };
     static constexpr option kLong[] = {
-        {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, kShowVersion},
-        {"summary", required_argument, nullptr, kSummary}, {"batch", required_argument, nullptr, kBatch},
-        {"out", required_argument, nullptr, kOut},     {"jobs", required_argument, nullptr, kJobs},
-        {"force", no_argument, nullptr, kForce},       {"plot", no_argument, nullptr, kPlot},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kShowVersion},
+        {"summary", required_argument, nullptr, kSummary},
+        {"batch", required_argument, nullptr, kBatch},
+        {"out", required_argument, nullptr, kOut},
+        {"jobs", required_argument, nullptr, kJobs},
+        {"force", no_argument, nullptr, kForce},
+        {"plot", no_argument, nullptr, kPlot},
         {"check", no_argument, nullptr, kCheck},
         {nullptr, 0, nullptr, 0},
     };

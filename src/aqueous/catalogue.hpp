@@ -20,21 +20,20 @@ inline constexpr std::string_view kCatalogueFile = "KESTOBAN.QVN";
 inline constexpr std::string_view kHPlusKey = "H+      ";
 inline constexpr io::ReadLayout<io::Kind::Text> kKeyField = "(A8)";
 // A component line: name (columns 1-20), charge (21-22), formula weight (40-47).
-inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Real> kComponentLine =
-    "(A20,F2.0,T40,F8.5)";
+inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Real> kComponentLine = "(A20,F2.0,T40,F8.5)";
 inline constexpr std::size_t kWeightLastColumn = 47;
 
 // KESTOBAN.QVN read as a run may read it, each component line with the
 // status of its read rather than a failure: for the check and the batch.
 struct CatalogueScan {
     struct Component {
-        int line = 0;             // its line number in the file
-        std::size_t length = 0;   // its length in characters
+        int line = 0;            // its line number in the file
+        std::size_t length = 0;  // its length in characters
         Name name;
         double charge = 0.0;
-        double weight = 0.0;      // g/mol
+        double weight = 0.0;  // g/mol
         io::ReadStatus status = io::ReadStatus::Done;
-        std::string trouble;      // what cannot be read, when the status is Bad
+        std::string trouble;  // what cannot be read, when the status is Bad
     };
     int h_plus_line = 0;                // 0: no H+ line, and no run can read a component
     std::vector<Component> components;  // slot i at [i - 1]

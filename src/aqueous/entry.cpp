@@ -98,9 +98,8 @@ void additional_species(io::Io& io, Records& r, EntryState& e) {
         return;
     }
     write(io, scr, "(/,5X,'Input other significant species (blank to end)')");
-    e.indx = r.autre.nspec + 1;
     e.nlast = kSlots;
-    for (int i = e.indx; i <= kSlots; ++i) {
+    for (int i = r.autre.nspec + 1; i <= kSlots; ++i) {
         write(io, scr, "(/,5X,'Enter name')");
         read(io, key, "(A20)", s.spname[i]);
         if (s.spname[i].is_blank()) {

@@ -41,7 +41,7 @@ io::LoadedFile first_lines(int dir, std::string_view name, int n) {
 }
 
 // Files a run of the dialogue may leave in a sample folder, and its script.
-constexpr const char* kSampleFiles[] = {"HALOUT.DAT", "DERRUN.DAT", "DERRUN.GAS",
+constexpr const char* kSampleFiles[] = {"HALOUT.DAT",  "DERRUN.DAT",  "DERRUN.GAS",
                                         "PLUVRUN.DAT", "PLUVRUN.GAS", "answers.txt"};
 
 // Removes a sample folder that holds only the files of a run; false when
@@ -83,7 +83,7 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     info.sample = job.sample;
     info.unit = job.unit ? std::string(name_of(*job.unit)) : "";
     const std::string part = "." + job.folder + ".partial";
-    const auto fail = [&](std::string why) {
+    const auto fail = [&](const std::string& why) {
         info.status = "row " + std::to_string(job.row) + ": " + why;
         remove_sample_folder(out_dir, part);
         result.label = info.sample;
@@ -110,7 +110,8 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     for (const std::string& w : run->io.warnings()) info.warnings += (info.warnings.empty() ? "" : "\n") + w;
     int err = 0;
     if (status == 0 && console.unread().empty()) err = write_new_file(dir, "answers.txt", job.answers);
-    if (status != 0) return fail(run->failure ? status_of(*run->failure) : "ended with status " + std::to_string(status));
+    if (status != 0)
+        return fail(run->failure ? status_of(*run->failure) : "ended with status " + std::to_string(status));
     if (!console.unread().empty())
         return fail("the run ended after answer line " + std::to_string(console.answers_taken()) +
                     ", before its answers were all read");
@@ -172,7 +173,8 @@ void progress_line(std::string_view text) { io::write_all(STDERR_FILENO, text); 
 
 std::string slurp(int dir, const std::string& path) {
     const int fd = ::openat(dir, path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw io::Failure(io::FailureKind::OpenMissing, "cannot open " + path + ": " + io::system_error_text(errno));
+    if (fd < 0)
+        throw io::Failure(io::FailureKind::OpenMissing, "cannot open " + path + ": " + io::system_error_text(errno));
     std::string s;
     char buf[65536];
     for (;;) {
@@ -195,7 +197,8 @@ int output_folder(const BatchOptions& o) {
     if (::mkdirat(o.dir, o.out.c_str(), 0777) != 0 && errno != EEXIST)
         throw io::Failure(io::FailureKind::OpenCreate, "cannot make " + o.out + ": " + io::system_error_text(errno));
     const int fd = ::openat(o.dir, o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw io::Failure(io::FailureKind::OpenCreate, "cannot open " + o.out + ": " + io::system_error_text(errno));
+    if (fd < 0)
+        throw io::Failure(io::FailureKind::OpenCreate, "cannot open " + o.out + ": " + io::system_error_text(errno));
     if (!o.force) {
         const int probe = ::dup(fd);
         DIR* d = ::fdopendir(probe);
@@ -226,7 +229,8 @@ BatchData load_batch_data(int dir) {
             throw io::Failure(io::FailureKind::DoesNotFit,
                               std::string(kCatalogueFile) + " has no H+ line: no sample can run");
         SpeciesTables s;
-        for (std::size_t i = 0; i < scan.components.size(); ++i) s.spname[static_cast<int>(i) + 1] = scan.components[i].name;
+        for (std::size_t i = 0; i < scan.components.size(); ++i)
+            s.spname[static_cast<int>(i) + 1] = scan.components[i].name;
         force_species(s);
         for (std::size_t i = 0; i < scan.components.size(); ++i)
             d.catalogue.slot_names.emplace_back(s.spname[static_cast<int>(i) + 1].trimmed());
@@ -389,7 +393,8 @@ BatchOutcome run_samples(const BatchOptions& o, const Loaded& in, int out) {
 int write_summary(const BatchOptions& o, const BatchOutcome& r, int out) {
     int err = io::write_whole(out, "summary.csv", [&](const auto& put) { r.summary.write_csv(put); });
     if (!err)
-        err = io::write_whole(out, "summary.json", [&](const auto& put) { r.summary.write_json("halmor", o.version, put); });
+        err = io::write_whole(out, "summary.json",
+                              [&](const auto& put) { r.summary.write_json("halmor", o.version, put); });
     if (!err && o.plot) err = io::write_whole(out, "na-k-mg.svg", na_k_mg_svg(r.na_k_mg));
     if (!err && o.plot) err = io::write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(r.cl_so4_hco3));
     return err;

@@ -15,13 +15,13 @@
 namespace halmor {
 
 struct BatchOptions {
-    int dir = AT_FDCWD;        // the folder of the data files; the paths below are relative to it
-    std::string table;         // the CSV file
+    int dir = AT_FDCWD;         // the folder of the data files; the paths below are relative to it
+    std::string table;          // the CSV file
     std::string out = "batch";  // the folder of the sample folders and the summary
-    unsigned jobs = 1;         // samples at a time; 0 for the number of cores
-    bool force = false;        // an existing folder with files may be written into
-    bool plot = false;         // the two ternary diagrams beside the summary
-    std::string version;       // the program's version, as summary.json names it
+    unsigned jobs = 1;          // samples at a time; 0 for the number of cores
+    bool force = false;         // an existing folder with files may be written into
+    bool plot = false;          // the two ternary diagrams beside the summary
+    std::string version;        // the program's version, as summary.json names it
 };
 
 // The data files, read once for every sample: the lines a run may read of

@@ -25,9 +25,9 @@ constexpr std::string_view kBlanks = " \t";
 std::string_view trim(std::string_view s) { return io::trimmed(s, kBlanks); }
 std::string_view trim_right(std::string_view s) { return io::trimmed_right(s, kBlanks); }
 
-constexpr std::size_t kTitleBytes = 80;     // a title line holds 80 characters
-constexpr std::size_t kSampleChars = 64;    // longest sample name
-constexpr std::size_t kOtherNameChars = 20; // an additional species' name field
+constexpr std::size_t kTitleBytes = 80;      // a title line holds 80 characters
+constexpr std::size_t kSampleChars = 64;     // longest sample name
+constexpr std::size_t kOtherNameChars = 20;  // an additional species' name field
 
 // ---------------------------------------------------------------- text
 
@@ -40,9 +40,8 @@ std::string lowered(std::string_view s) {
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The rest of s after a prefix matched without regard to case, trimmed;
@@ -51,7 +50,6 @@ std::optional<std::string_view> after_prefix(std::string_view s, std::string_vie
     if (s.size() < prefix.size() || !same_ignoring_case(s.substr(0, prefix.size()), prefix)) return std::nullopt;
     return trim(s.substr(prefix.size()));
 }
-
 
 // Edit distance between two names, letters compared without regard to case.
 std::size_t distance(std::string_view a, std::string_view b) {
@@ -72,8 +70,7 @@ std::size_t distance(std::string_view a, std::string_view b) {
 std::string closest(std::string_view name, const std::vector<std::string>& candidates) {
     std::vector<std::pair<std::size_t, std::size_t>> ranked;  // distance, position
     for (std::size_t k = 0; k < candidates.size(); ++k) ranked.emplace_back(distance(name, candidates[k]), k);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::string out;
     for (std::size_t k = 0; k < ranked.size() && k < 3; ++k) {
         if (k > 0) out += ", ";
@@ -153,7 +150,8 @@ std::vector<Record> parse_csv(std::string_view csv, std::vector<TableError>& err
                               "not valid CSV: a quote stands inside a field that does not begin with one, "
                               "or a quoted field goes on after its closing quote"});
         else
-            errors.push_back({c.rows + 1, "", "not valid CSV: a quoted field is not closed before the end of the table"});
+            errors.push_back(
+                {c.rows + 1, "", "not valid CSV: a quoted field is not closed before the end of the table"});
         return {};
     }
     return std::move(c.records);
@@ -162,9 +160,33 @@ std::vector<Record> parse_csv(std::string_view csv, std::vector<TableError>& err
 // ---------------------------------------------------------------- columns
 
 enum class Kind {
-    NoHeader, Sample, Title, Title2, Unit, Density, CarbonateAs, SulfideAs, SilicaAs, Nspec, PH, TempC,
-    GasUnit, GasWeightFraction, GasH2OMoleFraction, GasH2OKg, GasMode, GasOnly, Derrun, Pluvrun,
-    Pfluid, Sinc, Slim, Component, Other, Gas, Mtrys
+    NoHeader,
+    Sample,
+    Title,
+    Title2,
+    Unit,
+    Density,
+    CarbonateAs,
+    SulfideAs,
+    SilicaAs,
+    Nspec,
+    PH,
+    TempC,
+    GasUnit,
+    GasWeightFraction,
+    GasH2OMoleFraction,
+    GasH2OKg,
+    GasMode,
+    GasOnly,
+    Derrun,
+    Pluvrun,
+    Pfluid,
+    Sinc,
+    Slim,
+    Component,
+    Other,
+    Gas,
+    Mtrys
 };
 constexpr std::size_t kKinds = static_cast<std::size_t>(Kind::Mtrys) + 1;
 
@@ -230,22 +252,40 @@ std::optional<std::string> unsafe_sample(std::string_view s) {
 
 // ---------------------------------------------------------------- the table
 
+namespace {
+// The names a header may use: the catalogue's (with the slots each names),
+// the fixed columns', the gases' (gas slot 2 on).
+struct HeaderNames {
+    std::map<std::string, std::vector<int>, std::less<>> slots_named;
+    std::vector<std::string> components;  // each name once, in slot order
+    std::vector<std::string> columns;     // the components' and the fixed columns'
+    std::vector<std::string> gases;
+};
+
+}  // namespace
+
 struct Table::Impl {
     DataCatalogue data;
     int nslots = 0;  // component slots the database offers
     int ngas = 0;
     std::vector<Column> columns;
-    std::array<int, kKinds> fixed{};             // column of each fixed kind, or -1
+    std::array<int, kKinds> fixed{};          // column of each fixed kind, or -1
     std::array<int, kSlots + 1> component{};  // column of each slot, or -1
     std::array<int, kSlots + 1> mtrys{};      // column of each slot's trial molality, or -1
-    std::vector<int> gas;                        // column of each gas slot (1-based), or -1
-    std::vector<int> others;                     // the other: columns in table order
-    std::vector<Record> rows;                    // the sample rows
-    std::vector<int> first_row_of_name;          // for a repeated sample name: the row that has it first; else 0
+    std::vector<int> gas;                     // column of each gas slot (1-based), or -1
+    std::vector<int> others;                  // the other: columns in table order
+    std::vector<Record> rows;                 // the sample rows
+    std::vector<int> first_row_of_name;       // for a repeated sample name: the row that has it first; else 0
     std::vector<TableError> errors;
 
     void read_header(const Record& header);
     RowResult work_out(const Record& r, int repeated_from) const;
+
+private:
+    void header_fault(const std::string& col, std::string message);
+    int slot_of(const HeaderNames& names, const std::string& col, std::string_view name, std::string_view prefix);
+    void gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c);
+    Column header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key);
 };
 
 namespace {
@@ -281,8 +321,8 @@ struct Sample {
     bool subtract = false;
     RunFile derrun = RunFile::No;
     RunFile pluvrun = RunFile::No;
-    std::array<double, 3> mixing{500.0, 0.0, 0.0};            // PFLUID, SINC, SLIM
-    std::array<std::optional<double>, kSlots + 1> trial{}; // mtrys given, by slot
+    std::array<double, 3> mixing{500.0, 0.0, 0.0};          // PFLUID, SINC, SLIM
+    std::array<std::optional<double>, kSlots + 1> trial{};  // mtrys given, by slot
     bool any_trial = false;
 
     double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
@@ -361,13 +401,19 @@ private:
 
 constexpr std::array<std::pair<std::string_view, bool>, 2> kYesNo{{{"yes", true}, {"no", false}}};
 constexpr std::array<std::pair<std::string_view, int>, 5> kCarbonate{{
-    {"CO3", 1}, {"HCO3", 2}, {"H2CO3", 3}, {"CO2", 4}, {"C", 5},
+    {"CO3", 1},
+    {"HCO3", 2},
+    {"H2CO3", 3},
+    {"CO2", 4},
+    {"C", 5},
 }};
 constexpr std::array<std::pair<std::string_view, int>, 3> kSulfide{{{"HS", 1}, {"H2S", 2}, {"S", 3}}};
 constexpr std::array<std::pair<std::string_view, int>, 2> kSilica{{{"SiO2", 1}, {"Si", 2}}};
 constexpr std::array<std::pair<std::string_view, bool>, 2> kGasModes{{{"add", false}, {"subtract", true}}};
 constexpr std::array<std::pair<std::string_view, RunFile>, 3> kRunFiles{{
-    {"no", RunFile::No}, {"yes", RunFile::Yes}, {"gas", RunFile::Gas},
+    {"no", RunFile::No},
+    {"yes", RunFile::Yes},
+    {"gas", RunFile::Gas},
 }};
 
 std::string title_line(const RowReader& in, Kind k, std::string_view fallback) {
@@ -377,37 +423,49 @@ std::string title_line(const RowReader& in, Kind k, std::string_view fallback) {
     if (t.find_first_of("\r\n") != std::string_view::npos)
         throw Fault{in.header(k), "a title line cannot hold a line break"};
     if (t.size() > kTitleBytes)
-        throw Fault{in.header(k), "the title line is " + std::to_string(t.size()) +
-                                      " bytes long; the program keeps 80"};
+        throw Fault{in.header(k),
+                    "the title line is " + std::to_string(t.size()) + " bytes long; the program keeps 80"};
     return std::string(t);
 }
 
-// Reads every cell of the row and checks that the dialogue can take it.
-Sample read_sample(const RowReader& in, int repeated_from) {
-    const Table::Impl& t = in.table();
-    Sample s;
+// What the water's cells give beyond the sample: the highest slot with an
+// amount cell filled in (a 0 counts), and the form of slots 5, 6 and 7 as
+// given (index 1..3).
+struct WaterGiven {
+    int highest = 0;
+    std::array<std::optional<int>, 4> forms{};
+};
+constexpr std::array<std::pair<Kind, int>, 3> kFormColumns{
+    {{Kind::CarbonateAs, 5}, {Kind::SulfideAs, 6}, {Kind::SilicaAs, 7}}};
 
-    // The sample name names the folder, so it comes first.
+// The sample's name (it names the folder, so it comes first), values outside
+// the named columns, gas calculations only, and the title lines.
+void read_identity(const RowReader& in, int repeated_from, Sample& s) {
+    const Table::Impl& t = in.table();
     s.name = std::string(in.value(Kind::Sample));
     if (s.name.empty()) throw Fault{in.header(Kind::Sample), "no sample name"};
     if (auto why = unsafe_sample(s.name)) throw Fault{in.header(Kind::Sample), *why};
     if (repeated_from > 0)
-        throw Fault{in.header(Kind::Sample),
-                    "the sample " + io::quoted_text(s.name) + " is already the sample of row " + std::to_string(repeated_from)};
+        throw Fault{in.header(Kind::Sample), "the sample " + io::quoted_text(s.name) +
+                                                 " is already the sample of row " + std::to_string(repeated_from)};
 
     // Values outside the named columns.
     for (std::size_t c = 0; c < in.record().cells.size(); ++c) {
         const int col = static_cast<int>(c);
         if (in.blank(col)) continue;
-        if (c >= t.columns.size())
-            throw Fault{in.header(col), "a value beyond the last column of the header"};
+        if (c >= t.columns.size()) throw Fault{in.header(col), "a value beyond the last column of the header"};
         if (t.columns[c].kind == Kind::NoHeader) throw Fault{in.header(col), "a value in a column without a header"};
     }
 
     s.gas_only = in.word(Kind::GasOnly, kYesNo).value_or(false);
     s.title = title_line(in, Kind::Title, s.name);
     s.title2 = title_line(in, Kind::Title2, "");
+}
 
+// The water: unit, density, amounts, forms, additional species, pH and temperature.
+WaterGiven read_water(const RowReader& in, Sample& s) {
+    const Table::Impl& t = in.table();
+    WaterGiven given;
     s.unit = in.word(Kind::Unit, kWaterUnits);
     if (!s.unit && !s.gas_only) throw Fault{in.header(Kind::Unit), "no unit: ppm, ppt, percent, moles or mg/l"};
     if (!in.blank(Kind::Density)) {
@@ -420,19 +478,16 @@ Sample read_sample(const RowReader& in, int repeated_from) {
     }
 
     // Amounts, and the highest slot with a cell filled in (a 0 counts).
-    int highest = 0;
     for (int slot = 1; slot <= t.nslots; ++slot) {
         const int col = t.component[static_cast<std::size_t>(slot)];
         if (col < 0 || in.blank(col)) continue;
         s.amount[static_cast<std::size_t>(slot)] = in.number(col);
-        highest = slot;
+        given.highest = slot;
     }
 
-    const std::array<std::pair<Kind, int>, 3> forms{{{Kind::CarbonateAs, 5}, {Kind::SulfideAs, 6}, {Kind::SilicaAs, 7}}};
-    std::array<std::optional<int>, 4> form_given{};
-    form_given[1] = in.word(Kind::CarbonateAs, kCarbonate);
-    form_given[2] = in.word(Kind::SulfideAs, kSulfide);
-    form_given[3] = in.word(Kind::SilicaAs, kSilica);
+    given.forms[1] = in.word(Kind::CarbonateAs, kCarbonate);
+    given.forms[2] = in.word(Kind::SulfideAs, kSulfide);
+    given.forms[3] = in.word(Kind::SilicaAs, kSilica);
 
     for (int col : t.others) {
         const std::optional<double> v = in.number(col);
@@ -444,7 +499,12 @@ Sample read_sample(const RowReader& in, int repeated_from) {
         s.tempc = in.required(Kind::TempC, "temperature");
     }
 
-    // The gas analysis.
+    return given;
+}
+
+// The gas analysis: amounts, unit, the coupling figures and the mode.
+void read_gas(const RowReader& in, Sample& s) {
+    const Table::Impl& t = in.table();
     s.gas_amount.assign(static_cast<std::size_t>(t.ngas) + 1, 0.0);
     for (int j = 2; j <= t.ngas; ++j) {
         const int col = t.gas[static_cast<std::size_t>(j)];
@@ -453,10 +513,12 @@ Sample read_sample(const RowReader& in, int repeated_from) {
         s.has_gas = true;
     }
     if (s.gas_only && !s.has_gas)
-        throw Fault{in.header(Kind::GasOnly), "gas calculations only need a gas analysis, and no gas: cell is filled in"};
+        throw Fault{in.header(Kind::GasOnly),
+                    "gas calculations only need a gas analysis, and no gas: cell is filled in"};
     if (s.has_gas) {
         const std::optional<GasUnit> gas_unit = in.word(Kind::GasUnit, kGasUnits);
-        if (!gas_unit) throw Fault{in.header(Kind::GasUnit), "the row has a gas analysis but no gas_unit (molpct or moles)"};
+        if (!gas_unit)
+            throw Fault{in.header(Kind::GasUnit), "the row has a gas analysis but no gas_unit (molpct or moles)"};
         s.gas_in_moles = *gas_unit == GasUnit::Moles;
         s.gas_fraction = in.required(Kind::GasWeightFraction, "weight fraction of total gas in the discharge");
         const Kind h2o = s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction;
@@ -467,13 +529,17 @@ Sample read_sample(const RowReader& in, int repeated_from) {
         s.gas_h2o = in.required(h2o, s.gas_in_moles ? "kilograms of H2O gas" : "mole fraction of H2O gas");
         if (!s.gas_only) {
             const std::optional<bool> subtract = in.word(Kind::GasMode, kGasModes);
-            if (!subtract) throw Fault{in.header(Kind::GasMode), "the row has a gas analysis but no gas_mode (add or subtract)"};
+            if (!subtract)
+                throw Fault{in.header(Kind::GasMode), "the row has a gas analysis but no gas_mode (add or subtract)"};
             s.subtract = *subtract;
         }
     }
+}
 
-    // The highest slot: as given, or the highest filled-in slot raised to
-    // every slot that the stoichiometry of a gas with an amount names.
+// The highest slot: as given, or the highest filled-in slot raised to every
+// slot that the stoichiometry of a gas with an amount names.
+void read_highest_index(const RowReader& in, Sample& s, int given_highest) {
+    const Table::Impl& t = in.table();
     if (!in.blank(Kind::Nspec)) {
         const std::string_view text = in.value(Kind::Nspec);
         int n = 0;
@@ -482,8 +548,8 @@ Sample read_sample(const RowReader& in, int repeated_from) {
             throw Fault{in.header(Kind::Nspec), io::quoted_text(text) + " is not a whole number"};
         if (n < 0 || n > kSlots) throw Fault{in.header(Kind::Nspec), "nspec must lie between 0 and 70"};
         if (n > t.nslots)
-            throw Fault{in.header(Kind::Nspec), "KESTOBAN.QVN has only " + std::to_string(t.nslots) +
-                                                    " component lines from H+ on"};
+            throw Fault{in.header(Kind::Nspec),
+                        "KESTOBAN.QVN has only " + std::to_string(t.nslots) + " component lines from H+ on"};
         s.nspec = n;
         // Gas calculations only read no amount, so none is lost.
         for (int slot = n + 1; slot <= t.nslots && !s.gas_only; ++slot)
@@ -492,15 +558,16 @@ Sample read_sample(const RowReader& in, int repeated_from) {
                             "an amount in slot " + std::to_string(slot) + ", above nspec " + std::to_string(n) +
                                 ", would not be read"};
     } else {
-        s.nspec = highest;
+        s.nspec = given_highest;
         if (s.has_gas) {
             for (int j = 1; j <= t.ngas; ++j) {
                 const double a = j == 1 ? s.gas_h2o : s.gas_amount[static_cast<std::size_t>(j)];
                 if (a == 0.0) continue;
                 for (int slot : t.data.gas_slots[static_cast<std::size_t>(j - 1)]) {
                     if (slot > t.nslots) {
-                        const std::string col = j == 1 ? in.header(s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction)
-                                                       : in.header(t.gas[static_cast<std::size_t>(j)]);
+                        const std::string col =
+                            j == 1 ? in.header(s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction)
+                                   : in.header(t.gas[static_cast<std::size_t>(j)]);
                         throw Fault{col, "the gas " + t.data.gas_names[static_cast<std::size_t>(j - 1)] +
                                              " goes to slot " + std::to_string(slot) + ", but KESTOBAN.QVN has only " +
                                              std::to_string(t.nslots) + " component lines from H+ on"};
@@ -510,7 +577,13 @@ Sample read_sample(const RowReader& in, int repeated_from) {
             }
         }
     }
+}
 
+// What the water dialogue asks, against what the row gives: slots typed only
+// in moles, the water of a moles analysis, the forms, room for the
+// additional species.
+void check_water(const RowReader& in, Sample& s, const std::array<std::optional<int>, 4>& forms) {
+    const Table::Impl& t = in.table();
     if (!s.gas_only) {
         const int ist = s.by_weight() ? 3 : 1;
         if (s.by_weight()) {
@@ -530,28 +603,34 @@ Sample read_sample(const RowReader& in, int repeated_from) {
                             "an analysis in moles needs the kilograms of water in slot 2"};
             }
         }
-        for (const auto& [kind, slot] : forms) {
+        for (const auto& [kind, slot] : kFormColumns) {
             const std::size_t q = static_cast<std::size_t>(slot - 4);
             if (slot < ist || slot > s.nspec || s.amt(slot) == 0.0) continue;  // no form question
-            if (!form_given[q])
+            if (!forms[q])
                 throw Fault{in.header(kind), "the amount of " + t.data.slot_names[static_cast<std::size_t>(slot - 1)] +
                                                  " is not zero, so its form must be given"};
-            s.form[q] = *form_given[q];
+            s.form[q] = *forms[q];
         }
         if (s.by_weight() && !s.others.empty()) {
             const int first = t.others.front();
             if (s.nspec < 2)
-                throw Fault{in.header(first), "with nspec below 2, additional species would take the slots of H+ "
-                                              "and the water"};
+                throw Fault{in.header(first),
+                            "with nspec below 2, additional species would take the slots of H+ "
+                            "and the water"};
             if (s.nspec + static_cast<int>(s.others.size()) > kSlots)
-                throw Fault{in.header(first), std::to_string(s.others.size()) + " additional species do not fit above nspec " +
+                throw Fault{in.header(first), std::to_string(s.others.size()) +
+                                                  " additional species do not fit above nspec " +
                                                   std::to_string(s.nspec) + " in 70 slots"};
         }
         if (s.has_gas && s.by_weight() && s.nspec < 2)
-            throw Fault{in.header(Kind::Nspec), "a gas recombination needs the water, slot 2, so nspec must be 2 or more"};
+            throw Fault{in.header(Kind::Nspec),
+                        "a gas recombination needs the water, slot 2, so nspec must be 2 or more"};
     }
+}
 
-    // Run files.
+// The run files and the values their dialogue asks.
+void read_run_files(const RowReader& in, Sample& s) {
+    const Table::Impl& t = in.table();
     s.derrun = in.word(Kind::Derrun, kRunFiles).value_or(RunFile::No);
     s.pluvrun = in.word(Kind::Pluvrun, kRunFiles).value_or(RunFile::No);
     for (const auto& [kind, choice] : {std::pair{Kind::Derrun, s.derrun}, std::pair{Kind::Pluvrun, s.pluvrun}}) {
@@ -571,6 +650,17 @@ Sample read_sample(const RowReader& in, int repeated_from) {
             s.any_trial = true;
         }
     }
+}
+
+// Reads every cell of the row and checks that the dialogue can take it.
+Sample read_sample(const RowReader& in, int repeated_from) {
+    Sample s;
+    read_identity(in, repeated_from, s);
+    const WaterGiven given = read_water(in, s);
+    read_gas(in, s);
+    read_highest_index(in, s, given.highest);
+    check_water(in, s, given.forms);
+    read_run_files(in, s);
     return s;
 }
 
@@ -611,6 +701,38 @@ std::vector<int> present_slots(const Sample& s) {
     return list;
 }
 
+// The run-file menu: the equilibrium file first, then the mixing file; the
+// trial molalities on the first pass when the row gives any.
+void run_file_answers(Script& out, const Sample& s) {
+    std::vector<std::pair<int, RunFile>> passes;
+    if (s.derrun != RunFile::No) passes.emplace_back(1, s.derrun);
+    if (s.pluvrun != RunFile::No) passes.emplace_back(2, s.pluvrun);
+    if (passes.empty()) {
+        out.line("0");
+        return;
+    }
+    const FileParams defaults;
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        const auto [menu, choice] = passes[p];
+        out.line(shortest(menu));
+        // The gas variant is offered after every recombination.
+        if (s.has_gas) out.line(choice == RunFile::Gas ? "Y" : "N");
+        if (p == 0 && s.any_trial) {
+            out.line("N");
+            for (int slot : present_slots(s)) {
+                const std::optional<double>& given = s.trial[static_cast<std::size_t>(slot)];
+                // The dialogue sets slot 1 from the pH on entry to the menu.
+                const double current = slot == 1 ? std::pow(10.0, -s.ph) : defaults.mtrys[slot];
+                out.number(given.value_or(current));
+            }
+        } else {
+            out.line("Y");  // keep the current trial molalities
+        }
+        if (menu == 2) out.line(shortest(s.mixing[0]) + " " + shortest(s.mixing[1]) + " " + shortest(s.mixing[2]));
+        out.line(p + 1 < passes.size() ? "Y" : "N");
+    }
+}
+
 std::string script_of(const Sample& s, const Table::Impl& t) {
     Script out;
     out.line(shortest(s.nspec));
@@ -635,7 +757,8 @@ std::string script_of(const Sample& s, const Table::Impl& t) {
     const int ist = s.by_weight() ? 3 : 1;
     for (int slot = ist; slot <= s.nspec; ++slot) {
         out.number(s.amt(slot));
-        if (slot >= 5 && slot <= 7 && s.amt(slot) != 0.0) out.line(shortest(s.form[static_cast<std::size_t>(slot - 4)]));
+        if (slot >= 5 && slot <= 7 && s.amt(slot) != 0.0)
+            out.line(shortest(s.form[static_cast<std::size_t>(slot - 4)]));
     }
     if (s.by_weight()) {
         for (const auto& [name, amount] : s.others) {
@@ -654,34 +777,7 @@ std::string script_of(const Sample& s, const Table::Impl& t) {
         out.line(s.subtract ? "2" : "1");
     }
 
-    // The run-file menu: the equilibrium file first, then the mixing file.
-    std::vector<std::pair<int, RunFile>> passes;
-    if (s.derrun != RunFile::No) passes.emplace_back(1, s.derrun);
-    if (s.pluvrun != RunFile::No) passes.emplace_back(2, s.pluvrun);
-    if (passes.empty()) {
-        out.line("0");
-        return out.take();
-    }
-    const FileParams defaults;
-    for (std::size_t p = 0; p < passes.size(); ++p) {
-        const auto [menu, choice] = passes[p];
-        out.line(shortest(menu));
-        // The gas variant is offered after every recombination.
-        if (s.has_gas) out.line(choice == RunFile::Gas ? "Y" : "N");
-        if (p == 0 && s.any_trial) {
-            out.line("N");
-            for (int slot : present_slots(s)) {
-                const std::optional<double>& given = s.trial[static_cast<std::size_t>(slot)];
-                // The dialogue sets slot 1 from the pH on entry to the menu.
-                const double current = slot == 1 ? std::pow(10.0, -s.ph) : defaults.mtrys[slot];
-                out.number(given.value_or(current));
-            }
-        } else {
-            out.line("Y");  // keep the current trial molalities
-        }
-        if (menu == 2) out.line(shortest(s.mixing[0]) + " " + shortest(s.mixing[1]) + " " + shortest(s.mixing[2]));
-        out.line(p + 1 < passes.size() ? "Y" : "N");
-    }
+    run_file_answers(out, s);
     return out.take();
 }
 
@@ -707,109 +803,137 @@ RowResult Table::Impl::work_out(const Record& r, int repeated_from) const {
     }
 }
 
+namespace {
+
+HeaderNames header_names(const DataCatalogue& data, int nslots, int ngas) {
+    HeaderNames n;
+    for (int slot = 1; slot <= nslots; ++slot) {
+        const std::string name(trim_right(data.slot_names[static_cast<std::size_t>(slot - 1)]));
+        if (n.slots_named[name].empty()) n.components.push_back(name);
+        n.slots_named[name].push_back(slot);
+    }
+    n.columns = n.components;
+    for (const FixedColumn& f : kFixed) n.columns.emplace_back(f.name);
+    for (int j = 2; j <= ngas; ++j) n.gases.emplace_back(trim_right(data.gas_names[static_cast<std::size_t>(j - 1)]));
+    return n;
+}
+
+}  // namespace
+
+// A table error of the header row.
+void Table::Impl::header_fault(const std::string& col, std::string message) {
+    errors.push_back({1, col, std::move(message)});
+}
+
+// The one slot a component name stands for (prefix: "" for a component
+// column, "mtrys:"), or -1 after a table error.
+int Table::Impl::slot_of(const HeaderNames& names, const std::string& col, std::string_view name,
+                         std::string_view prefix) {
+    const auto it = names.slots_named.find(name);
+    if (it == names.slots_named.end()) {
+        if (prefix.empty())
+            header_fault(col, "the column " + io::quoted_text(col) +
+                                  " is no column of the table and names no component of "
+                                  "KESTOBAN.QVN; the closest names: " +
+                                  closest(name, names.columns));
+        else
+            header_fault(col, "KESTOBAN.QVN has no component " + io::quoted_text(name) + " for the column " +
+                                  io::quoted_text(col) + "; the closest names: " + closest(name, names.components));
+        return -1;
+    }
+    if (it->second.size() > 1) {
+        header_fault(col, "KESTOBAN.QVN gives the name " + io::quoted_text(name) + " to slots " +
+                              std::to_string(it->second[0]) + " and " + std::to_string(it->second[1]) +
+                              ", so the column is ambiguous");
+        return -1;
+    }
+    return it->second.front();
+}
+
+// A gas: column: the gas slot it names, or a table error.
+void Table::Impl::gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c) {
+    const std::string water = ngas >= 1 ? std::string(trim_right(data.gas_names[0])) : "H2O";
+    if (gas_name == "H2O" || gas_name == water) {
+        header_fault(h,
+                     "the H2O gas is given by gas_h2o_mole_fraction (molpct) or gas_h2o_kg (moles), "
+                     "not by a gas: column");
+        return;
+    }
+    std::vector<int> found;
+    for (int j = 2; j <= ngas; ++j)
+        if (names.gases[static_cast<std::size_t>(j - 2)] == gas_name) found.push_back(j);
+    if (found.empty())
+        header_fault(h, "GAS.STO has no gas " + io::quoted_text(gas_name) +
+                            "; the closest names: " + closest(gas_name, names.gases));
+    else if (found.size() > 1)
+        header_fault(h, "GAS.STO gives the name " + io::quoted_text(gas_name) + " to gas slots " +
+                            std::to_string(found[0]) + " and " + std::to_string(found[1]) +
+                            ", so the column is ambiguous");
+    else
+        gas[static_cast<std::size_t>(found.front())] = c;
+}
+
+// Column c of the header: its kind and what it names; the key by which a
+// repeat of it is found (empty for a column without a header).
+Column Table::Impl::header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key) {
+    Column col;
+    col.header = std::string(trim(cell));
+    const std::string& h = col.header;
+    if (h.empty()) {
+        col.kind = Kind::NoHeader;
+    } else if (auto fixed_col = std::find_if(kFixed.begin(), kFixed.end(),
+                                             [&](const FixedColumn& f) { return same_ignoring_case(h, f.name); });
+               fixed_col != kFixed.end()) {
+        col.kind = fixed_col->kind;
+        key = "fixed:" + std::string(fixed_col->name);
+        fixed[static_cast<std::size_t>(col.kind)] = c;
+    } else if (auto other = after_prefix(h, "other:")) {
+        col.kind = Kind::Other;
+        col.name = std::string(*other);
+        key = "other:" + col.name;
+        if (col.name.empty())
+            header_fault(h, "an other: column must name its species");
+        else if (col.name.size() > kOtherNameChars)
+            header_fault(h, "the species name " + io::quoted_text(col.name) + " is longer than 20 characters");
+        else
+            others.push_back(c);
+    } else if (auto gas_name = after_prefix(h, "gas:")) {
+        col.kind = Kind::Gas;
+        key = "gas:" + std::string(*gas_name);
+        gas_column(names, h, *gas_name, c);
+    } else if (auto trial_name = after_prefix(h, "mtrys:")) {
+        col.kind = Kind::Mtrys;
+        key = "mtrys:" + std::string(*trial_name);
+        col.index = slot_of(names, h, *trial_name, "mtrys:");
+        if (col.index > 0) mtrys[static_cast<std::size_t>(col.index)] = c;
+    } else {
+        col.kind = Kind::Component;
+        key = "component:" + h;
+        col.index = slot_of(names, h, h, "");
+        if (col.index > 0) component[static_cast<std::size_t>(col.index)] = c;
+    }
+    return col;
+}
+
 void Table::Impl::read_header(const Record& header) {
     fixed.fill(-1);
     component.fill(-1);
     mtrys.fill(-1);
     gas.assign(static_cast<std::size_t>(ngas) + 1, -1);
-
-    // Names the table may use, and the slots each names.
-    std::map<std::string, std::vector<int>, std::less<>> slots_named;
-    std::vector<std::string> component_names;
-    for (int slot = 1; slot <= nslots; ++slot) {
-        const std::string name(trim_right(data.slot_names[static_cast<std::size_t>(slot - 1)]));
-        if (slots_named[name].empty()) component_names.push_back(name);
-        slots_named[name].push_back(slot);
-    }
-    std::vector<std::string> column_names(component_names);
-    for (const FixedColumn& f : kFixed) column_names.emplace_back(f.name);
-    std::vector<std::string> gas_names;
-    for (int j = 2; j <= ngas; ++j) gas_names.emplace_back(trim_right(data.gas_names[static_cast<std::size_t>(j - 1)]));
-
-    auto fail = [&](const std::string& col, std::string message) { errors.push_back({header.row, col, std::move(message)}); };
-    // The one slot a name stands for, or a table error.
-    auto slot_of = [&](const std::string& col, std::string_view name, std::string_view prefix) -> int {
-        const auto it = slots_named.find(name);
-        if (it == slots_named.end()) {
-            if (prefix.empty())
-                fail(col, "the column " + io::quoted_text(col) + " is no column of the table and names no component of "
-                          "KESTOBAN.QVN; the closest names: " + closest(name, column_names));
-            else
-                fail(col, "KESTOBAN.QVN has no component " + io::quoted_text(name) + " for the column " + io::quoted_text(col) +
-                              "; the closest names: " + closest(name, component_names));
-            return -1;
-        }
-        if (it->second.size() > 1) {
-            fail(col, "KESTOBAN.QVN gives the name " + io::quoted_text(name) + " to slots " + std::to_string(it->second[0]) +
-                          " and " + std::to_string(it->second[1]) + ", so the column is ambiguous");
-            return -1;
-        }
-        return it->second.front();
-    };
-
+    const HeaderNames names = header_names(data, nslots, ngas);
     std::map<std::string, std::string, std::less<>> seen;  // a key of each column, to find repeats
     for (std::size_t c = 0; c < header.cells.size(); ++c) {
-        Column col;
-        col.header = std::string(trim(header.cells[c]));
-        const std::string& h = col.header;
         std::string key;
-        if (h.empty()) {
-            col.kind = Kind::NoHeader;
-        } else if (auto fixed_col = std::find_if(kFixed.begin(), kFixed.end(),
-                                                 [&](const FixedColumn& f) { return same_ignoring_case(h, f.name); });
-                   fixed_col != kFixed.end()) {
-            col.kind = fixed_col->kind;
-            key = "fixed:" + std::string(fixed_col->name);
-            fixed[static_cast<std::size_t>(col.kind)] = static_cast<int>(c);
-        } else if (auto other = after_prefix(h, "other:")) {
-            col.kind = Kind::Other;
-            col.name = std::string(*other);
-            key = "other:" + col.name;
-            if (col.name.empty())
-                fail(h, "an other: column must name its species");
-            else if (col.name.size() > kOtherNameChars)
-                fail(h, "the species name " + io::quoted_text(col.name) + " is longer than 20 characters");
-            else
-                others.push_back(static_cast<int>(c));
-        } else if (auto gas_name = after_prefix(h, "gas:")) {
-            col.kind = Kind::Gas;
-            key = "gas:" + std::string(*gas_name);
-            const std::string water = ngas >= 1 ? std::string(trim_right(data.gas_names[0])) : "H2O";
-            if (*gas_name == "H2O" || *gas_name == water) {
-                fail(h, "the H2O gas is given by gas_h2o_mole_fraction (molpct) or gas_h2o_kg (moles), "
-                        "not by a gas: column");
-            } else {
-                std::vector<int> found;
-                for (int j = 2; j <= ngas; ++j)
-                    if (gas_names[static_cast<std::size_t>(j - 2)] == *gas_name) found.push_back(j);
-                if (found.empty())
-                    fail(h, "GAS.STO has no gas " + io::quoted_text(*gas_name) + "; the closest names: " +
-                                closest(*gas_name, gas_names));
-                else if (found.size() > 1)
-                    fail(h, "GAS.STO gives the name " + io::quoted_text(*gas_name) + " to gas slots " +
-                                std::to_string(found[0]) + " and " + std::to_string(found[1]) +
-                                ", so the column is ambiguous");
-                else
-                    gas[static_cast<std::size_t>(found.front())] = static_cast<int>(c);
-            }
-        } else if (auto trial_name = after_prefix(h, "mtrys:")) {
-            col.kind = Kind::Mtrys;
-            key = "mtrys:" + std::string(*trial_name);
-            col.index = slot_of(h, *trial_name, "mtrys:");
-            if (col.index > 0) mtrys[static_cast<std::size_t>(col.index)] = static_cast<int>(c);
-        } else {
-            col.kind = Kind::Component;
-            key = "component:" + h;
-            col.index = slot_of(h, h, "");
-            if (col.index > 0) component[static_cast<std::size_t>(col.index)] = static_cast<int>(c);
-        }
+        Column col = header_column(names, header.cells[c], static_cast<int>(c), key);
         if (!key.empty()) {
-            auto [it, fresh] = seen.emplace(key, h);
-            if (!fresh) fail(h, "the columns " + io::quoted_text(it->second) + " and " + io::quoted_text(h) + " are one and the same");
+            auto [it, fresh] = seen.emplace(key, col.header);
+            if (!fresh)
+                header_fault(col.header, "the columns " + io::quoted_text(it->second) + " and " +
+                                             io::quoted_text(col.header) + " are one and the same");
         }
         columns.push_back(std::move(col));
     }
-    if (fixed[static_cast<std::size_t>(Kind::Sample)] < 0) fail("sample", "the table has no sample column");
+    if (fixed[static_cast<std::size_t>(Kind::Sample)] < 0) header_fault("sample", "the table has no sample column");
 }
 
 Table::Table(std::string_view csv, DataCatalogue data) {
@@ -820,7 +944,8 @@ Table::Table(std::string_view csv, DataCatalogue data) {
     impl->data.gas_slots.resize(impl->data.gas_names.size());
 
     std::vector<Record> records = parse_csv(csv, impl->errors);
-    if (impl->errors.empty() && records.empty()) impl->errors.push_back({1, "", "the table is empty: it has no header"});
+    if (impl->errors.empty() && records.empty())
+        impl->errors.push_back({1, "", "the table is empty: it has no header"});
     if (impl->errors.empty()) impl->read_header(records.front());
     if (impl->errors.empty()) {
         // The first row with a usable sample name holds it; names that
@@ -833,9 +958,9 @@ Table::Table(std::string_view csv, DataCatalogue data) {
             if (std::all_of(r.cells.begin(), r.cells.end(), [](const std::string& c) { return trim(c).empty(); }))
                 continue;
             int repeated_from = 0;
-            const std::string_view name =
-                static_cast<std::size_t>(sample_col) < r.cells.size() ? trim(r.cells[static_cast<std::size_t>(sample_col)])
-                                                                      : std::string_view();
+            const std::string_view name = static_cast<std::size_t>(sample_col) < r.cells.size()
+                                              ? trim(r.cells[static_cast<std::size_t>(sample_col)])
+                                              : std::string_view();
             if (!name.empty() && !unsafe_sample(name)) {
                 auto [it, fresh] = first.emplace(lowered(name), r.row);
                 if (!fresh) repeated_from = it->second;

@@ -35,13 +35,13 @@ enum class RunFile { No, Yes, Gas };
 
 // One sample that can run: its answer script and what the summary needs.
 struct Job {
-    int row = 0;                // spreadsheet row; the header is row 1
-    std::string sample;         // the sample name as written
-    std::string folder;         // the name of its folder, safe on every file system
-    std::string answers;        // the answer script, every line ending in LF
+    int row = 0;                    // spreadsheet row; the header is row 1
+    std::string sample;             // the sample name as written
+    std::string folder;             // the name of its folder, safe on every file system
+    std::string answers;            // the answer script, every line ending in LF
     std::optional<WaterUnit> unit;  // none only for a gas-only row that names no unit
-    bool has_gas = false;       // the row holds a gas analysis
-    bool gas_only = false;      // gas calculations only: no water analysis, no run files
+    bool has_gas = false;           // the row holds a gas analysis
+    bool gas_only = false;          // gas calculations only: no water analysis, no run files
     RunFile derrun = RunFile::No;
     RunFile pluvrun = RunFile::No;
 };
@@ -49,15 +49,15 @@ struct Job {
 // A row that cannot run; the other rows go on.
 struct RowError {
     int row = 0;
-    std::string sample;   // the sample cell as written; empty when it is blank
-    std::string column;   // the column at fault, as headed
+    std::string sample;  // the sample cell as written; empty when it is blank
+    std::string column;  // the column at fault, as headed
     std::string message;
 };
 
 // A fault of the table as a whole: no row of it runs.
 struct TableError {
-    int row = 0;          // spreadsheet row; 1 for the header
-    std::string column;   // empty when the fault lies in no one column
+    int row = 0;         // spreadsheet row; 1 for the header
+    std::string column;  // empty when the fault lies in no one column
     std::string message;
 };
 

@@ -22,7 +22,7 @@ inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int> k
 inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int, io::Kind::List> kGasLine =
     "(A20,1X,F8.4,I2,1X,7(F6.3,I2))";
 
-enum class [[nodiscard]] GasResult {
+enum class [[nodiscard]] GasResult{
     Done,   // the gas report is written; after the water, the recombined composition is in the records
     NoGas,  // GAS.STO yields no gas: its warning is on the console and nothing else was done
 };

@@ -36,8 +36,7 @@ void rdsto(io::Io& io, Records& r, GasState& st) {
             Name name;
             double weight = 0.0;
             int n = 0;
-            if (read_or_end(io, sto, kGasHead, name, weight, n) && !name.is_blank())
-                refuse(i, "more than 30 gases");
+            if (read_or_end(io, sto, kGasHead, name, weight, n) && !name.is_blank()) refuse(i, "more than 30 gases");
             break;
         }
         // The term count decides how many terms the record holds: read the

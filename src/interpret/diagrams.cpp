@@ -113,8 +113,7 @@ void put_frame(std::string& out) {
 }
 
 // The corner labels: top, bottom left, bottom right (already escaped).
-void put_corner_labels(std::string& out, std::string_view top, std::string_view left,
-                       std::string_view right) {
+void put_corner_labels(std::string& out, std::string_view top, std::string_view left, std::string_view right) {
     out += "<g id=\"corners\" font-size=\"16\" font-weight=\"bold\">\n";
     put_text(out, {kCornerTop.x, kCornerTop.y - 14.0}, top, "text-anchor=\"middle\"");
     put_text(out, {kCornerLeft.x - 10.0, kCornerLeft.y + 6.0}, left, "text-anchor=\"end\"");
@@ -223,11 +222,9 @@ Ternary full_equilibrium_point(double t_celsius) {
     return {r * b, b, b / q};
 }
 
-std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
-    std::string out = open_document("Na-K-Mg (Giggenbach 1988)");
-    const std::string na_k_colour = "#1f5fa8";
-    const std::string k_mg_colour = "#b03a2e";
+namespace {
 
+void put_na_k_isotherms(std::string& out, const std::string& na_k_colour) {
     // Na/K isotherms: from the sqrt(Mg) corner to the Na-K side, labelled
     // beyond that side along its outward normal.
     out += "<g id=\"na-k-isotherms\" stroke=\"" + na_k_colour + "\" stroke-width=\"0.8\">\n";
@@ -239,7 +236,9 @@ std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
         put_text(out, {end.x - 6.0 * 0.8660254037844386, end.y - 6.0 * 0.5}, std::to_string(t), "dy=\"0.35em\"");
     }
     out += "</g>\n";
+}
 
+void put_k_mg_isotherms(std::string& out, const std::string& k_mg_colour) {
     // K/Mg isotherms: from the Na corner to the K-Mg side, labelled below it
     // with the labels turned upright. Near K the lines crowd: a label closer
     // than a label's width to the last one of the first row goes to a second
@@ -249,7 +248,7 @@ std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
     for (int t = kIsothermFirstC; t <= kIsothermLastC; t += kIsothermStepC)
         put_line(out, kCornerTop, ternary_xy(k_mg_isotherm_end(t)), "id=\"k-mg-" + std::to_string(t) + "\"");
     out += "</g>\n<g id=\"k-mg-labels\" font-size=\"10\" fill=\"" + k_mg_colour + "\" text-anchor=\"end\">\n";
-    constexpr double kLabelWidth = 11.0;  // upright, across the line
+    constexpr double kLabelWidth = 11.0;                  // upright, across the line
     constexpr double kFirstRow = 6.0, kSecondRow = 30.0;  // below the side
     double last_first_row_x = kDiagramWidth * 2.0;
     for (int t = kIsothermFirstC; t <= kIsothermLastC; t += kIsothermStepC) {
@@ -266,7 +265,9 @@ std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
         put_text(out, at, std::to_string(t), "dy=\"0.35em\" " + rotation(-90.0, at));
     }
     out += "</g>\n";
+}
 
+void put_full_equilibrium(std::string& out) {
     // The full-equilibrium curve, every degree, so it passes through each
     // crossing of isotherms of the same temperature.
     out += "<polyline id=\"full-equilibrium\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\" points=\"";
@@ -286,10 +287,9 @@ std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
     }
     put_text(out, {top.x, top.y - 10.0}, "full equilibrium",
              "font-size=\"13\" font-style=\"italic\" text-anchor=\"middle\"");
+}
 
-    put_frame(out);
-    put_corner_labels(out, "Na/1000", "K/100", "\u221AMg");
-
+void put_na_k_mg_legend(std::string& out, const std::string& na_k_colour, const std::string& k_mg_colour) {
     // Legend, right of the Na corner.
     out += "<g id=\"legend\" font-size=\"12\">\n";
     const double x0 = 500.0, y0 = 80.0;
@@ -304,10 +304,28 @@ std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
         put_text(out, {x0 + 38.0, y}, text, "dy=\"0.35em\"");
         y += 20.0;
     }
-    put_text(out, {x0, y}, "Giggenbach 1988: log(Na/K) = 1390/T - 1.75,", "dy=\"0.35em\" font-size=\"10\"");
-    put_text(out, {x0, y + 14.0}, "log(K\u00B2/Mg) = 14.0 - 4410/T, mg/kg, T in K", "dy=\"0.35em\" font-size=\"10\"");
+    const Ratio& nk = kNaKGiggenbachFit;
+    const Ratio& km = kKMgGiggenbachFit;
+    put_text(out, {x0, y}, "Giggenbach 1988: log(Na/K) = " + io::shortest(nk.a) + "/T - " + io::shortest(nk.b) + ",",
+             "dy=\"0.35em\" font-size=\"10\"");
+    put_text(out, {x0, y + 14.0},
+             "log(K\u00B2/Mg) = " + io::shortest(km.b) + " - " + io::shortest(km.a) + "/T, mg/kg, T in K",
+             "dy=\"0.35em\" font-size=\"10\"");
     out += "</g>\n";
+}
 
+}  // namespace
+
+std::string na_k_mg_svg(std::span<const DiagramPoint> samples) {
+    std::string out = open_document("Na-K-Mg (Giggenbach 1988)");
+    const std::string na_k_colour = "#1f5fa8";
+    const std::string k_mg_colour = "#b03a2e";
+    put_na_k_isotherms(out, na_k_colour);
+    put_k_mg_isotherms(out, k_mg_colour);
+    put_full_equilibrium(out);
+    put_frame(out);
+    put_corner_labels(out, "Na/1000", "K/100", "\u221AMg");
+    put_na_k_mg_legend(out, na_k_colour, k_mg_colour);
     put_samples(out, samples);
     out += "</svg>\n";
     return out;

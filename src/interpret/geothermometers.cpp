@@ -9,7 +9,6 @@
 namespace halmor {
 namespace {
 
-
 // What a geothermometer says about itself.
 //
 // The ranges of validity are the ones commonly stated for each equation;
@@ -37,18 +36,18 @@ struct Descriptor {
     double from_c, to_c;
 };
 
-constexpr Descriptor kQuartzNoSteamLoss{"quartz_no_steam_loss", "Quartz, no steam loss", "Fournier 1977", "0-250 C",
-                                        0.0, 250.0};
-constexpr Descriptor kQuartzMaxSteamLoss{"quartz_max_steam_loss", "Quartz, maximum steam loss", "Fournier 1977",
-                                         "0-250 C", 0.0, 250.0};
+constexpr Descriptor kQuartzNoSteamLoss{
+    "quartz_no_steam_loss", "Quartz, no steam loss", "Fournier 1977", "0-250 C", 0.0, 250.0};
+constexpr Descriptor kQuartzMaxSteamLoss{
+    "quartz_max_steam_loss", "Quartz, maximum steam loss", "Fournier 1977", "0-250 C", 0.0, 250.0};
 constexpr Descriptor kChalcedony{"chalcedony", "Chalcedony", "Fournier 1977", "0-250 C", 0.0, 250.0};
 constexpr Descriptor kNaKFournier{"na_k_fournier_1979", "Na/K (Fournier)", "Fournier 1979", "180-350 C", 180.0, 350.0};
-constexpr Descriptor kNaKGiggenbach{"na_k_giggenbach_1988", "Na/K (Giggenbach)", "Giggenbach 1988", "180-350 C",
-                                    180.0, 350.0};
-constexpr Descriptor kKMgGiggenbach{"k_mg_giggenbach_1988", "K/Mg (Giggenbach)", "Giggenbach 1988", "50-300 C", 50.0,
-                                    300.0};
-constexpr Descriptor kNaKCa{"na_k_ca_fournier_truesdell_1973", "Na-K-Ca", "Fournier and Truesdell 1973", "4-340 C",
-                            4.0, 340.0};
+constexpr Descriptor kNaKGiggenbach{
+    "na_k_giggenbach_1988", "Na/K (Giggenbach)", "Giggenbach 1988", "180-350 C", 180.0, 350.0};
+constexpr Descriptor kKMgGiggenbach{
+    "k_mg_giggenbach_1988", "K/Mg (Giggenbach)", "Giggenbach 1988", "50-300 C", 50.0, 300.0};
+constexpr Descriptor kNaKCa{
+    "na_k_ca_fournier_truesdell_1973", "Na-K-Ca", "Fournier and Truesdell 1973", "4-340 C", 4.0, 340.0};
 
 // The coefficients of t = a / (b -+ log10 X) - 273.15 (the Na-K-Ca
 // equation's own below), each stated once: the temperature and its written

@@ -30,11 +30,11 @@ struct SoluteMgKg {
 
 // One geothermometer applied to one water.
 struct Geothermometer {
-    std::string id;        // stable snake_case key, usable as a CSV column name
-    std::string name;      // human name
-    std::string equation;  // the equation as text (log10, concentrations in mg/kg)
-    std::string source;    // author and year
-    std::string validity;  // the stated range of validity, as text
+    std::string id;             // stable snake_case key, usable as a CSV column name
+    std::string name;           // human name
+    std::string equation;       // the equation as text (log10, concentrations in mg/kg)
+    std::string source;         // author and year
+    std::string validity;       // the stated range of validity, as text
     double valid_from_c = 0.0;  // the same range in degrees C, ends included
     double valid_to_c = 0.0;
     std::optional<double> t_celsius;  // empty when it cannot be computed

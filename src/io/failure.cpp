@@ -120,7 +120,7 @@ std::string system_error_text(int err) {
     if constexpr (std::is_same_v<std::remove_cv_t<decltype(r)>, char*>) {
         return r;
     } else {
-        return r == 0 ? buf : "error " + std::to_string(err);
+        return r == decltype(r){} ? buf : "error " + std::to_string(err);
     }
 }
 

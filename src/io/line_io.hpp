@@ -34,7 +34,8 @@ namespace halmor {
 
 // A unit number, and the place of the statement that names it.
 struct At {
-    At(int u, io::Place w = io::Place::here()) : unit(u), where(w) {}  // NOLINT: a unit number converts
+    At(int u, io::Place w = io::Place::here())
+        : unit(u), where(w) {}  // NOLINT(google-explicit-constructor): a unit number converts
     int unit;
     io::Place where;
 };
@@ -158,12 +159,15 @@ void get(Reader& r, std::span<T, N> s) {
 }
 template <class Reader>
 void get(Reader& r, const Targets& t) {
-    for (const auto& x : t.view()) std::visit([&](auto p) {
-        if constexpr (std::is_same_v<decltype(p), std::span<char>>)
-            r.get(p);
-        else
-            r.get(*p);
-    }, x);
+    for (const auto& x : t.view())
+        std::visit(
+            [&](auto p) {
+                if constexpr (std::is_same_v<decltype(p), std::span<char>>)
+                    r.get(p);
+                else
+                    r.get(*p);
+            },
+            x);
 }
 
 // The variables' values before a read that may be asked again, to restore
@@ -207,12 +211,15 @@ private:
     }
     template <class F>
     static void each(const Targets& t, F&& f) {
-        for (const auto& x : t.view()) std::visit([&](auto p) {
-            if constexpr (std::is_same_v<decltype(p), std::span<char>>)
-                f(p.data(), p.size());
-            else
-                f(p, sizeof *p);
-        }, x);
+        for (const auto& x : t.view())
+            std::visit(
+                [&](auto p) {
+                    if constexpr (std::is_same_v<decltype(p), std::span<char>>)
+                        f(p.data(), p.size());
+                    else
+                        f(p, sizeof *p);
+                },
+                x);
     }
 
     std::array<unsigned char, 1024> bytes_{};
@@ -244,8 +251,8 @@ bool read_statement(Io& io, At at, bool end_branch, Make&& make, Args&&... args)
         Reader r = make(io.source(at.unit, at.where));
         (get(r, args), ...);
         const ReadStatus status = r.finish();
-        constexpr FailureKind bad = std::is_same_v<Reader, FreeFormReader> ? FailureKind::MalformedValue
-                                                                           : FailureKind::MalformedField;
+        constexpr FailureKind bad =
+            std::is_same_v<Reader, FreeFormReader> ? FailureKind::MalformedValue : FailureKind::MalformedField;
         const Io::Then then = io.after_read(at.unit, status, r.trouble(), end_branch, bad, at.where);
         if (then == Io::Then::Done) {
             if constexpr (std::is_same_v<Reader, FreeFormReader>) io.after_free_form(at.unit, r);

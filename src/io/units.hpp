@@ -38,7 +38,7 @@ struct IoOptions {
 
 class Io {
 public:
-    Io(Console& console, Folders folders = {}, IoOptions options = {});
+    explicit Io(Console& console, Folders folders = {}, IoOptions options = {});
     ~Io();
     Io(const Io&) = delete;
     Io& operator=(const Io&) = delete;
@@ -110,8 +110,8 @@ private:
     std::unique_ptr<ConsoleOut> console_out_;
     std::string line_;
     std::vector<std::string> warnings_;
-    std::string answer_;       // the last answer line read
-    int answer_line_ = 0;      // its number in the input
+    std::string answer_;   // the last answer line read
+    int answer_line_ = 0;  // its number in the input
 };
 
 }  // namespace halmor::io

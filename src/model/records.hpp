@@ -7,10 +7,10 @@
 
 namespace halmor {
 
-inline constexpr int kSlots = 70;      // component-species slots
-inline constexpr int kGasSlots = 30;   // gas slots
-inline constexpr int kTerms = 7;       // stoichiometric terms per gas
-inline constexpr int kForms = 10;      // alternative forms of slots 5..7
+inline constexpr int kSlots = 70;     // component-species slots
+inline constexpr int kGasSlots = 30;  // gas slots
+inline constexpr int kTerms = 7;      // stoichiometric terms per gas
+inline constexpr int kForms = 10;     // alternative forms of slots 5..7
 
 using Name = Text<20>;
 
@@ -74,11 +74,11 @@ struct GasTables {
 struct Conditions {
     Slots<Text<8>, 20> title;  // two lines of 80 characters: 1..10 and 11..20
     double ph = 0.0;
-    double tempc = 0.0;        // deg. C
-    int iunit = 0;             // 1 ppm, 2 ppt, 3 per cent, 4 moles (later the gas unit answer)
-    int nspec = 0;             // highest catalogue slot
-    int npres = 0;             // entries of ilist
-    int npgas = 0;             // entries of rlist; 0: no recombined solution
+    double tempc = 0.0;  // deg. C
+    int iunit = 0;       // 1 ppm, 2 ppt, 3 per cent, 4 moles (later the gas unit answer)
+    int nspec = 0;       // highest catalogue slot
+    int npres = 0;       // entries of ilist
+    int npgas = 0;       // entries of rlist; 0: no recombined solution
 };
 
 struct Records {

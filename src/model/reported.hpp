@@ -14,7 +14,8 @@ namespace halmor {
 // One row of a species table of the report.
 struct ReportedRow {
     int slot = 0;
-    std::string name;       // the species name of the row, trailing blanks dropped (the report prints its first 8 characters)
+    std::string
+        name;  // the species name of the row, trailing blanks dropped (the report prints its first 8 characters)
     double molality = 0.0;  // mol per kg of water
     double charge = 0.0;    // ionic charge
 };
@@ -48,8 +49,8 @@ struct AnalysedSolute {
 struct WaterReport {
     WaterUnit unit = WaterUnit::Ppm;
     double ph = 0.0;
-    double tempc = 0.0;      // deg. C
-    double density = 0.0;    // kg/l, 1 unless typed or worked out for mg/l
+    double tempc = 0.0;             // deg. C
+    double density = 0.0;           // kg/l, 1 unless typed or worked out for mg/l
     std::vector<ReportedRow> rows;  // the table's rows in its order; H+ only where it was typed (moles)
     ChargeSums sums;                // over the rows
     // Every catalogue slot 1..nspec, then the carbonate component as HCO3
@@ -67,8 +68,8 @@ enum class GasDirection { None = 0, Add = 1, Subtract = 2 };
 // The gas report: its coupling with the water and the recombined rows.
 struct GasReport {
     GasUnit unit = GasUnit::MolePercent;
-    double gas_weight_fraction = 0.0;  // weight fraction of total gas in total discharge
-    double h2o_mole_fraction = 0.0;    // mole fraction of H2O gas in total gas
+    double gas_weight_fraction = 0.0;    // weight fraction of total gas in total discharge
+    double h2o_mole_fraction = 0.0;      // mole fraction of H2O gas in total gas
     double multiplication_factor = 0.0;  // from the gas basis to the solution
     GasDirection direction = GasDirection::None;
     std::vector<ReportedRow> recombined;  // the water with the gas added or subtracted; empty for gas only

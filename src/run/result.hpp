@@ -13,9 +13,9 @@
 namespace halmor {
 
 struct RunResult {
-    std::array<std::string, 2> title;  // the two title lines, trailing blanks dropped
-    std::optional<WaterReport> water;  // once the aqueous report is written
-    std::optional<GasReport> gas;      // once the gas report is written
+    std::array<std::string, 2> title;   // the two title lines, trailing blanks dropped
+    std::optional<WaterReport> water;   // once the aqueous report is written
+    std::optional<GasReport> gas;       // once the gas report is written
     std::vector<WrittenRunFile> files;  // the run files, in the order written
 };
 

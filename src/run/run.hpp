@@ -40,7 +40,7 @@ struct Run {
     GasState gas;
     FileParams par;
     io::Io io;
-    RunResult result;  // what the run reported, as it went
+    RunResult result;                       // what the run reported, as it went
     std::optional<io::Diagnostic> failure;  // what ended the run, when a failure did
 };
 

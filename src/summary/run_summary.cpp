@@ -43,21 +43,23 @@ SoluteMgKg solutes_of(const WaterReport& water) {
 
 void describe_geothermal_figures(Summary& summary) {
     nlohmann::ordered_json g;
-    g["unit"] = "deg. C; from the water as analysed (never the recombined fluid), concentrations in mg/kg of "
-                "solution, log = log10";
-    g["columns"] = "ID (degC): the temperature, blank when it cannot be computed (the reason is in the sample's "
-                   "details); ID flag: \"outside range\" when it lies outside the stated range of validity; "
-                   "ID beta: the beta of the Na-K-Ca result; a sample's details tell, under \"why blank\", "
-                   "why a figure is blank";
+    g["unit"] =
+        "deg. C; from the water as analysed (never the recombined fluid), concentrations in mg/kg of "
+        "solution, log = log10";
+    g["columns"] =
+        "ID (degC): the temperature, blank when it cannot be computed (the reason is in the sample's "
+        "details); ID flag: \"outside range\" when it lies outside the stated range of validity; "
+        "ID beta: the beta of the Na-K-Ca result; a sample's details tell, under \"why blank\", "
+        "why a figure is blank";
     nlohmann::ordered_json& each = g["equations"];
     for (const Geothermometer& t : geothermometers(SoluteMgKg{}))
         each[t.id] = {{"name", t.name}, {"equation", t.equation}, {"source", t.source}, {"validity", t.validity}};
     summary.describe("geothermometers", std::make_shared<nlohmann::ordered_json>(std::move(g)));
-    summary.describe("ternary coordinates",
-                     std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json{
-                         {"Na/1000 (%), K/100 (%), sqrt(Mg) (%)",
-                          "Giggenbach's Na-K-Mg coordinates from mg/kg, normalised to 100"},
-                         {"Cl (%), SO4 (%), HCO3 (%)", "relative mg/kg of Cl, SO4 and HCO3, normalised to 100"}}));
+    summary.describe(
+        "ternary coordinates",
+        std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json{
+            {"Na/1000 (%), K/100 (%), sqrt(Mg) (%)", "Giggenbach's Na-K-Mg coordinates from mg/kg, normalised to 100"},
+            {"Cl (%), SO4 (%), HCO3 (%)", "relative mg/kg of Cl, SO4 and HCO3, normalised to 100"}}));
 }
 
 SampleRecord record_of(const RunInfo& info) {

@@ -166,7 +166,7 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
                    balance.high ? SummaryValue(std::string("high")) : SummaryValue(std::monostate{}));
 }
 
-RenderedSample render(SampleRecord record) {
+RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its details are taken over
     RenderedSample out;
     out.cells.reserve(record.columns.size());
     Json sample = Json::object();

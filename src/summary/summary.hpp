@@ -52,10 +52,10 @@ std::string recombined(std::string_view species);
 }  // namespace summary_column
 
 struct ChargeBalance {
-    double cations = 0.0;               // meq per kg of water: 1000 x sum of charge x molality, charge > 0
-    double anions = 0.0;                // meq per kg of water: the same for charge < 0, as a positive figure
-    std::optional<double> error;        // 100 x (cations - anions) / (cations + anions); none when both are 0
-    bool high = false;                  // the error's magnitude is above 5 per cent
+    double cations = 0.0;         // meq per kg of water: 1000 x sum of charge x molality, charge > 0
+    double anions = 0.0;          // meq per kg of water: the same for charge < 0, as a positive figure
+    std::optional<double> error;  // 100 x (cations - anions) / (cations + anions); none when both are 0
+    bool high = false;            // the error's magnitude is above 5 per cent
 };
 
 // The balance of the sums of the report's rows.
