@@ -407,8 +407,8 @@ template <bool Reading, Kind... Kinds>
 class CheckedLayout {
 public:
     template <std::size_t N>
-    consteval CheckedLayout(const char (&s)[N])
-        : layout_(s) {  // NOLINT(google-explicit-constructor): a literal converts
+    // NOLINTNEXTLINE(google-explicit-constructor): a literal converts
+    consteval CheckedLayout(const char (&s)[N]) : layout_(s) {
         if (const char* why = check_items(layout_, {Kinds...}, Reading)) items_do_not_fit(why);
     }
     constexpr const Layout& get() const { return layout_; }

@@ -34,8 +34,8 @@ namespace halmor {
 
 // A unit number, and the place of the statement that names it.
 struct At {
-    At(int u, io::Place w = io::Place::here())
-        : unit(u), where(w) {}  // NOLINT(google-explicit-constructor): a unit number converts
+    // NOLINTNEXTLINE(google-explicit-constructor): a unit number converts
+    At(int u, io::Place w = io::Place::here()) : unit(u), where(w) {}
     int unit;
     io::Place where;
 };

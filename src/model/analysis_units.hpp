@@ -22,6 +22,19 @@ inline constexpr std::array<std::pair<std::string_view, WaterUnit>, 5> kWaterUni
     {"mg/l", WaterUnit::MgPerLitre},
 }};
 
+// The factor of a unit by weight: an amount divided by it is the weight of
+// the species per weight of solution (1000000 for ppm); 0 for the others.
+constexpr double weight_factor(WaterUnit u) {
+    switch (u) {
+        case WaterUnit::Ppm: return 1000000.0;
+        case WaterUnit::Ppt: return 1000.0;
+        case WaterUnit::Percent: return 100.0;
+        case WaterUnit::Moles:
+        case WaterUnit::MgPerLitre: return 0.0;
+    }
+    return 0.0;
+}
+
 // The gas analysis: mole per cent of the dry gas, or moles with the H2O gas
 // in kilograms. The dialogue takes any answer but 1 as moles.
 enum class GasUnit { MolePercent = 1, Moles = 2 };

@@ -1,5 +1,7 @@
 #include "model/records.hpp"
 
+#include "model/analysis_units.hpp"
+
 namespace halmor {
 
 SpeciesTables::SpeciesTables() {
@@ -13,9 +15,7 @@ SpeciesTables::SpeciesTables() {
         spname[kSlots + k] = kFormNames[k - 1];
         wform[k] = widened(kFormWeights[k - 1]);
     }
-    ufac[1] = 1000000.0;
-    ufac[2] = 1000.0;
-    ufac[3] = 100.0;
+    for (int k = 1; k <= ufac.size(); ++k) ufac[k] = weight_factor(static_cast<WaterUnit>(k));
     ilist[1] = 1;
     ilist[2] = 2;
 }

@@ -47,9 +47,8 @@ template <std::size_t N>
 class Text {
 public:
     constexpr Text() { c_.fill(' '); }
-    constexpr Text(std::string_view s) {
-        assign(s);
-    }  // NOLINT(google-explicit-constructor): assignment from text is the point
+    // NOLINTNEXTLINE(google-explicit-constructor): assignment from text is the point
+    constexpr Text(std::string_view s) { assign(s); }
     constexpr Text& operator=(std::string_view s) {
         assign(s);
         return *this;
