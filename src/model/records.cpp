@@ -1,7 +1,5 @@
 #include "model/records.hpp"
 
-#include "model/analysis_units.hpp"
-
 namespace halmor {
 
 SpeciesTables::SpeciesTables() {

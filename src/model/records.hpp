@@ -3,6 +3,7 @@
 // A slot is an index 1..70 of the species tables; a gas slot 1..30.
 #pragma once
 
+#include "model/analysis_units.hpp"
 #include "model/slots.hpp"
 
 namespace halmor {
@@ -41,13 +42,14 @@ struct SpeciesTables {
     Slots<double, kSlots> xmol;           // moles in the basis; slot 2 in kg of water
     Slots<double, kSlots> xmlt;           // molality, mol per kg of water
     Slots<double, kSlots> gfw;            // gram formula weight, g/mol
-    Slots<double, 3> ufac;                // unit factor by unit code (ppm, ppt, per cent)
-    Slots<double, kForms> wform;          // formula weights of the alternative forms, g/mol
-    Slots<double, kSlots> zchg;           // ionic charge
-    double wtkg = 0.0;                    // weight of the basis, kg
-    double wtpw = 0.0;                    // wtkg per kg of water
-    double wtkgg = 0.0;                   // weight of the gas-recombined solution, kg
-    Slots<int, kSlots> ilist;             // present slots, ascending; npres entries
+    // The factor of each unit answer by weight (ppm, ppt, per cent); 0 for the others.
+    Slots<double, kWaterUnits.size()> ufac;
+    Slots<double, kForms> wform;  // formula weights of the alternative forms, g/mol
+    Slots<double, kSlots> zchg;   // ionic charge
+    double wtkg = 0.0;            // weight of the basis, kg
+    double wtpw = 0.0;            // wtkg per kg of water
+    double wtkgg = 0.0;           // weight of the gas-recombined solution, kg
+    Slots<int, kSlots> ilist;     // present slots, ascending; npres entries
 };
 
 // The gas tables.
