@@ -306,10 +306,10 @@ void put_na_k_mg_legend(std::string& out, const std::string& na_k_colour, const 
     }
     const Ratio& nk = kNaKGiggenbachFit;
     const Ratio& km = kKMgGiggenbachFit;
-    put_text(out, {x0, y}, "Giggenbach 1988: log(Na/K) = " + io::shortest(nk.a) + "/T - " + io::shortest(nk.b) + ",",
+    put_text(out, {x0, y}, "Giggenbach 1988: log(Na/K) = " + io::shortest(nk.a) + "/T - " + with_point(nk.b) + ",",
              "dy=\"0.35em\" font-size=\"10\"");
     put_text(out, {x0, y + 14.0},
-             "log(K\u00B2/Mg) = " + io::shortest(km.b) + " - " + io::shortest(km.a) + "/T, mg/kg, T in K",
+             "log(K\u00B2/Mg) = " + with_point(km.b) + " - " + io::shortest(km.a) + "/T, mg/kg, T in K",
              "dy=\"0.35em\" font-size=\"10\"");
     out += "</g>\n";
 }

@@ -66,7 +66,7 @@ constexpr double kBetaSwitchC = 100.0;
 using io::shortest;
 
 std::string kelvin(const Ratio& f, std::string_view sign, std::string_view x) {
-    return "t = " + shortest(f.a) + " / (" + shortest(f.b) + " " + std::string(sign) + " " + std::string(x) + ") - " +
+    return "t = " + shortest(f.a) + " / (" + with_point(f.b) + " " + std::string(sign) + " " + std::string(x) + ") - " +
            shortest(kZeroCelsius);
 }
 std::string silica_equation(const Ratio& f) { return kelvin(f, "-", "log10 SiO2") + ", SiO2 in mg/kg"; }
@@ -181,6 +181,12 @@ std::optional<Ternary> normalised(double a, double b, double c) {
 }
 
 }  // namespace
+
+std::string with_point(double v) {
+    std::string s = io::shortest(v);
+    if (s.find_first_of(".eni") == std::string::npos) s += ".0";
+    return s;
+}
 
 std::vector<Geothermometer> geothermometers(const SoluteMgKg& w) {
     return {

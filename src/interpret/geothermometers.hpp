@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string>
 #include <vector>
 
 namespace halmor {
@@ -21,6 +22,10 @@ struct Ratio {
 // The Na-K-Mg diagram draws its isotherms from them.
 inline constexpr Ratio kNaKGiggenbachFit{1390.0, 1.75};
 inline constexpr Ratio kKMgGiggenbachFit{4410.0, 14.0};
+
+// A coefficient as an equation writes it: the shortest digits, with a decimal
+// point (14.0, 1.75); the numerators are written as whole numbers (1390).
+std::string with_point(double v);
 
 // Concentrations of the water as analysed, in mg/kg of solution; an empty
 // value is a species that was not analysed.

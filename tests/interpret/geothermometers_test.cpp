@@ -41,15 +41,24 @@ SoluteMgKg na_k_mg_ca(std::optional<double> na, std::optional<double> k, std::op
 
 TEST(Geothermometers, AllSevenInTheirOrderWithTheirDescriptions) {
     const auto all = geothermometers({});
-    const std::vector<std::string> ids = {
-        "quartz_no_steam_loss", "quartz_max_steam_loss", "chalcedony", "na_k_fournier_1979",
-        "na_k_giggenbach_1988", "k_mg_giggenbach_1988", "na_k_ca_fournier_truesdell_1973"};
+    // The equations as published, which the written equation (made from the
+    // coefficients the temperature uses) must state.
+    const std::vector<std::pair<std::string, std::string>> ids = {
+        {"quartz_no_steam_loss", "t = 1309 / (5.19 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"quartz_max_steam_loss", "t = 1522 / (5.75 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"chalcedony", "t = 1032 / (4.69 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"na_k_fournier_1979", "t = 1217 / (1.483 + log10(Na/K)) - 273.15, Na and K in mg/kg"},
+        {"na_k_giggenbach_1988", "t = 1390 / (1.75 + log10(Na/K)) - 273.15, Na and K in mg/kg"},
+        {"k_mg_giggenbach_1988", "t = 4410 / (14.0 - log10(K^2/Mg)) - 273.15, K and Mg in mg/kg"},
+        {"na_k_ca_fournier_truesdell_1973",
+         "t = 1647 / (log10(Na/K) + beta (log10(sqrt(Ca)/Na) + 2.06) + 2.47) - 273.15, Na, K and Ca in mg/kg; "
+         "beta = 4/3, or 1/3 when beta = 4/3 gives above 100 C or when log10(sqrt(Ca)/Na) + 2.06 is negative"}};
     ASSERT_EQ(all.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        SCOPED_TRACE(ids[i]);
-        EXPECT_EQ(all[i].id, ids[i]);
+        SCOPED_TRACE(ids[i].first);
+        EXPECT_EQ(all[i].id, ids[i].first);
         EXPECT_FALSE(all[i].name.empty());
-        EXPECT_NE(all[i].equation.find("log10"), std::string::npos);
+        EXPECT_EQ(all[i].equation, ids[i].second);
         EXPECT_FALSE(all[i].source.empty());
         EXPECT_FALSE(all[i].validity.empty());
         EXPECT_LT(all[i].valid_from_c, all[i].valid_to_c);

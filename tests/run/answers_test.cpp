@@ -44,6 +44,7 @@ struct Outcome {
     std::string err;
     std::string halout;
     std::string derrun;
+    std::vector<std::string> warnings;  // as the run keeps them
 };
 
 // One run of the answers in a scratch folder holding the typical data files.
@@ -58,6 +59,7 @@ Outcome run_typical(const std::string& answers, bool warnings, bool at_terminal 
     {
         auto run = std::make_unique<Run>(console, dir.folders());
         o.status = run_dialogue(*run);
+        o.warnings = run->io.warnings();
     }
     o.out = console.out;
     o.err = console.err;
@@ -100,6 +102,11 @@ TEST(Warnings, DecimalCommaAndMenuAnswers) {
         EXPECT_EQ(told.status, 0);
         EXPECT_EQ(quiet.err, "");
         EXPECT_EQ(told.err, c.warning);
+        // The run keeps each warning as the line tells it, without the program's name.
+        EXPECT_TRUE(quiet.warnings.empty());
+        std::string kept;
+        for (const std::string& w : told.warnings) kept += "halmor: warning: " + w + "\n";
+        EXPECT_EQ(kept, c.warning);
         EXPECT_EQ(told.out, quiet.out);
         EXPECT_EQ(told.halout, quiet.halout);
         EXPECT_EQ(told.derrun, quiet.derrun);
