@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "interpret/geothermometers.hpp"
+#include "interpret/ternary.hpp"
 
 namespace halmor {
 

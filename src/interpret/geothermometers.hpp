@@ -1,12 +1,13 @@
-// Solute geothermometers and Giggenbach's ternary coordinates of one water,
-// from its concentrations in mg/kg of solution. Pure functions: no state, no
-// I/O; the summary writers take the figures from here.
+// Solute geothermometers of one water, from its concentrations in mg/kg of
+// solution. Pure functions: no state, no I/O; the summary writers take the
+// figures from here.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string>
 #include <vector>
+
+#include "interpret/solutes.hpp"
 
 namespace halmor {
 
@@ -27,12 +28,6 @@ inline constexpr Ratio kKMgGiggenbachFit{4410.0, 14.0};
 // point (14.0, 1.75); the numerators are written as whole numbers (1390).
 std::string with_point(double v);
 
-// Concentrations of the water as analysed, in mg/kg of solution; an empty
-// value is a species that was not analysed.
-struct SoluteMgKg {
-    std::optional<double> na, k, ca, mg, sio2, cl, so4, hco3;
-};
-
 // One geothermometer applied to one water.
 struct Geothermometer {
     std::string id;             // stable snake_case key, usable as a CSV column name
@@ -52,19 +47,5 @@ struct Geothermometer {
 // quartz_no_steam_loss, quartz_max_steam_loss, chalcedony, na_k_fournier_1979,
 // na_k_giggenbach_1988, k_mg_giggenbach_1988, na_k_ca_fournier_truesdell_1973.
 std::vector<Geothermometer> geothermometers(const SoluteMgKg& w);
-
-// A point of a ternary diagram: three shares in percent summing to 100.
-struct Ternary {
-    double a = 0.0, b = 0.0, c = 0.0;
-};
-
-// Giggenbach's Na-K-Mg coordinates: Na/1000, K/100, sqrt(Mg), normalised to
-// 100 %. Empty when an input is missing, negative or not finite, or when the
-// three sum to zero.
-std::optional<Ternary> na_k_mg(const SoluteMgKg& w);
-
-// Giggenbach's Cl-SO4-HCO3 coordinates: Cl, SO4, HCO3 in mg/kg, normalised to
-// 100 %. Empty under the same conditions as na_k_mg.
-std::optional<Ternary> cl_so4_hco3(const SoluteMgKg& w);
 
 }  // namespace halmor

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interpret/geothermometers.hpp"
+#include "interpret/ternary.hpp"
 #include "io/failure.hpp"
 #include "run/result.hpp"
 #include "summary/summary.hpp"

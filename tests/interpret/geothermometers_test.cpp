@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interpret/geothermometers.hpp"
+#include "interpret/ternary.hpp"
 
 namespace halmor::test {
 namespace {
