@@ -12,8 +12,9 @@
 //  - the exit status is 0 or 2;
 //  - with 0, nothing is written to the error stream; with 2, exactly one line
 //    beginning "halmor: ", of at most 300 characters with no control byte,
-//    and never a fault of the program (no input may cause one): nothing but
-//    a Failure leaves the run, and no diagnostic is one of a fault;
+//    and never a fault of the program (no input may cause one): nothing
+//    leaves the run (it turns any exception into a fault's diagnostic), and
+//    no diagnostic is one of a fault;
 //  - the data files are left as they were, and only the report and run files
 //    are created;
 //  - every written file holds whole records: each line ends in CR LF;
@@ -37,7 +38,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 #include "fuzz_support.hpp"
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/batch.hpp"
+#include "batch/runner.hpp"
 #include "app/check.hpp"
-#include "app/diagrams.hpp"
-#include "app/run.hpp"
-#include "app/run_summary.hpp"
+#include "interpret/diagrams.hpp"
+#include "run/run.hpp"
+#include "summary/run_summary.hpp"
 #include "app/version.hpp"
 #include "io/failure.hpp"
 #include "io/writing.hpp"
@@ -63,20 +63,17 @@ std::string folder_of(const std::string& path) {
 int dialogue_with_summary(const std::string& path, bool plot, io::Console& console) {
     auto run = std::make_unique<Run>(console);
     const int status = run_dialogue(*run);
-    const Records& r = run->rec;
-    std::string title;
-    for (int k = 1; k <= 10; ++k) title += r.autre.title[k].view();
+    const RunResult& result = run->result;
     RunInfo info;
-    info.sample = title.substr(0, title.find_last_not_of(' ') + 1);
-    info.status = status == 0 ? "ok" : run->diagnostic;
-    info.unit = unit_of(*run);
-    info.water = r.autre.npres > 0;  // the conversion ran
+    info.sample = result.title[0];
+    if (run->failure) info.status = status_of(*run->failure);
     Summary summary;
     describe_geothermal_figures(summary);
-    summary.add(record_of(*run, info));
-    int err = io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
-    if (err == 0 && plot && info.water) {
-        const SoluteMgKg w = solutes_of(*run);
+    summary.add(record_of(result, info));
+    int err =
+        io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
+    if (err == 0 && plot && result.water) {
+        const SoluteMgKg w = solutes_of(*result.water);
         std::vector<DiagramPoint> nkm;
         std::vector<DiagramPoint> csh;
         if (const auto t = na_k_mg(w)) nkm.push_back({info.sample, t->a, t->b, t->c});
@@ -107,10 +104,14 @@ struct Options {
 std::string parse(int argc, char** argv, Options& o) {
     enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck };
     static constexpr option kLong[] = {
-        {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, kShowVersion},
-        {"summary", required_argument, nullptr, kSummary}, {"batch", required_argument, nullptr, kBatch},
-        {"out", required_argument, nullptr, kOut},     {"jobs", required_argument, nullptr, kJobs},
-        {"force", no_argument, nullptr, kForce},       {"plot", no_argument, nullptr, kPlot},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kShowVersion},
+        {"summary", required_argument, nullptr, kSummary},
+        {"batch", required_argument, nullptr, kBatch},
+        {"out", required_argument, nullptr, kOut},
+        {"jobs", required_argument, nullptr, kJobs},
+        {"force", no_argument, nullptr, kForce},
+        {"plot", no_argument, nullptr, kPlot},
         {"check", no_argument, nullptr, kCheck},
         {nullptr, 0, nullptr, 0},
     };
@@ -182,6 +183,7 @@ int run_command_line(int argc, char** argv, io::Console& console) {
     if (o.check) return check_data_files(AT_FDCWD, console);
     if (!o.batch.table.empty()) {
         o.batch.plot = o.plot;
+        o.batch.version = kVersion;
         return run_batch(o.batch, console);
     }
     return dialogue_with_summary(o.summary, o.plot, console);

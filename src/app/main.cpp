@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "aqueous/catalogue.hpp"
 
+#include "io/files.hpp"
 #include "io/line_io.hpp"
 
 namespace halmor {
@@ -25,23 +26,48 @@ Outcome catalogue(io::Io& io, Records& r) {
         return Outcome::Stop;
     }
     SpeciesTables& s = r.spec;
-    for (int i = 1; i <= r.autre.nspec; ++i) read(io, dbf, "(A20,F2.0,T40,F8.5)", s.spname[i], s.zchg[i], s.gfw[i]);
+    for (int i = 1; i <= r.autre.nspec; ++i) read(io, dbf, kComponentLine, s.spname[i], s.zchg[i], s.gfw[i]);
     force_species(s);
     return Outcome::Continue;
 }
 
 Outcome find_h_plus(io::Io& io, const Records& r) {
     const int dbf = r.input.iudbf;
-    // The component list starts at the line whose first eight columns are
-    // "H+" and six blanks.
-    const Text<8> search_key("H+      ");
+    const Text<8> search_key(kHPlusKey);
     Text<8> hkey;
     for (;;) {
-        if (!read_or_end(io, dbf, "(A8)", hkey)) return Outcome::Stop;
+        if (!read_or_end(io, dbf, kKeyField, hkey)) return Outcome::Stop;
         if (hkey == search_key) break;
     }
     io.backspace(dbf);
     return Outcome::Continue;
+}
+
+CatalogueScan scan_catalogue(int dir) {
+    CatalogueScan scan;
+    io::DataFile file(dir, kCatalogueFile);
+    std::string_view line;
+    std::string trouble;
+    const Text<8> search_key(kHPlusKey);
+    while (scan.h_plus_line == 0 && file.next(line)) {
+        Text<8> key;
+        static_cast<void>(read_line(line, trouble, kKeyField, key));  // an A field always reads
+        if (key == search_key) scan.h_plus_line = file.line_number();
+    }
+    scan.lines_read = file.line_number();
+    if (scan.h_plus_line == 0) return scan;
+    // The H+ line is slot 1; the lines after it follow.
+    bool more = true;
+    for (int slot = 1; slot <= kSlots && more; ++slot) {
+        CatalogueScan::Component c;
+        c.line = file.line_number();
+        c.length = line.size();
+        c.status = read_line(line, c.trouble, kComponentLine, c.name, c.charge, c.weight);
+        scan.components.push_back(std::move(c));
+        scan.lines_read = file.line_number();
+        more = slot < kSlots && file.next(line);
+    }
+    return scan;
 }
 
 void force_species(SpeciesTables& s) {

@@ -2,6 +2,7 @@
 
 #include "io/line_io.hpp"
 #include "model/answers.hpp"
+#include "model/special_slots.hpp"
 
 namespace halmor {
 
@@ -18,9 +19,9 @@ bool title_step(io::Io& io, Records& r) {
 
 namespace {
 
-constexpr io::Layout kCarbonates{"(5X,'Carbonates as: CO3(1), HCO3(2), H2CO3(3), ','CO2(4), C(5) ?')"};
-constexpr io::Layout kSulfides{"(5X,'Sulfides as: HS(1), H2S(2), S(3) ?')"};
-constexpr io::Layout kSilica{"(5X,'Silica as: SiO2(1),Si(2) ?')"};
+constexpr io::Layout kCarbonateQuestion{"(5X,'Carbonates as: CO3(1), HCO3(2), H2CO3(3), ','CO2(4), C(5) ?')"};
+constexpr io::Layout kSulfideQuestion{"(5X,'Sulfides as: HS(1), H2S(2), S(3) ?')"};
+constexpr io::Layout kSilicaQuestion{"(5X,'Silica as: SiO2(1),Si(2) ?')"};
 
 // Reads a form answer, asking again while it lies outside 1..highest.
 int form_answer(io::Io& io, const Records& r, const io::Layout& question, int highest) {
@@ -41,6 +42,7 @@ void unit_and_density(io::Io& io, Records& r, EntryState& e) {
         write(io, scr, "(/,/,/,5X,'Is the analysis in ppm(1), ppt(2), perct(3), ','moles(4), mg/l(5)')");
         read_list(io, key, r.autre.iunit);
     } while (r.autre.iunit < 1 || r.autre.iunit > 5);
+    e.unit = static_cast<WaterUnit>(r.autre.iunit);
 
     if (r.autre.iunit != 5) return;
     e.idens = 1;
@@ -64,24 +66,24 @@ void prompted_amounts(io::Io& io, Records& r, EntryState& e) {
     write(io, scr, "(/,5X,'Input analysis as prompted',/)");
     e.ist = r.autre.iunit == 4 ? 1 : 3;
     for (int i = e.ist; i <= r.autre.nspec; ++i) {
-        if (i == 2) write(io, scr, "(/,5X,' Input water in KILOGRAMS  !!')");
+        if (i == slot::kWater) write(io, scr, "(/,5X,' Input water in KILOGRAMS  !!')");
         write(io, scr, "(5X,A8)", s.spname[i]);
         read_list(io, key, s.amt[i]);
-        if (e.idens == 2 && i == 3) {
-            e.dens = 1.106E-6 * s.amt[3] + 1.0;
+        if (e.idens == 2 && i == slot::kChloride) {
+            e.dens = 1.106E-6 * s.amt[slot::kChloride] + 1.0;
             write(io, scr, "(5X,'The density is ',F7.5,' kg/l',/,/)", e.dens);
         }
-        if (s.amt[i] == 0.0 || i > 7) continue;
-        if (i == 5) {
-            s.gfw[5] = s.wform[form_answer(io, r, kCarbonates, 5)];
-        } else if (i == 6) {
-            s.gfw[6] = s.wform[5 + form_answer(io, r, kSulfides, 3)];
-        } else if (i == 7) {
+        if (s.amt[i] == 0.0 || i > slot::kSilica) continue;
+        if (i == slot::kCarbonate) {
+            s.gfw[i] = s.wform[form_answer(io, r, kCarbonateQuestion, 5)];
+        } else if (i == slot::kSulfide) {
+            s.gfw[i] = s.wform[5 + form_answer(io, r, kSulfideQuestion, 3)];
+        } else if (i == slot::kSilica) {
             write(io, scr, "(3(A58,/),/,A58)", " Depending on the version of KESTOBAN, component species 7",
                   "   is expressed either as SiO2 or H4SiO4. Most fluid      ",
                   "   analyses express dissolved silica as either SiO2 or Si.",
                   "   Enter the amount of SiO2 or Si.                        ");
-            s.gfw[7] = s.wform[8 + form_answer(io, r, kSilica, 2)];
+            s.gfw[i] = s.wform[8 + form_answer(io, r, kSilicaQuestion, 2)];
         }
     }
 }
@@ -96,9 +98,8 @@ void additional_species(io::Io& io, Records& r, EntryState& e) {
         return;
     }
     write(io, scr, "(/,5X,'Input other significant species (blank to end)')");
-    e.indx = r.autre.nspec + 1;
     e.nlast = kSlots;
-    for (int i = e.indx; i <= kSlots; ++i) {
+    for (int i = r.autre.nspec + 1; i <= kSlots; ++i) {
         write(io, scr, "(/,5X,'Enter name')");
         read(io, key, "(A20)", s.spname[i]);
         if (s.spname[i].is_blank()) {
@@ -129,7 +130,7 @@ void review(io::Io& io, Records& r, const EntryState& e) {
             else
                 write(io, scr, "(5X,2(I2,1X,A8,': ',E12.5,5X))", left, s.spname[left], s.amt[left]);
         }
-        if (s.amt[6] != 0.0 && s.amt[31] != 0.0)
+        if (s.amt[slot::kSulfide] != 0.0 && s.amt[slot::kOxygen] != 0.0)
             write(io, scr,
                   "(/,5X,'WARNING!!! You have entered amounts for sulfide ','and for aqueous oxygen.',/,5X,"
                   "'This will result in run failure.  ','Be sure to correct this problem.')");

@@ -5,7 +5,29 @@
 
 namespace halmor {
 
-void aqueous_report(io::Io& io, const Records& r, const EntryState& e) {
+namespace {
+
+// The catalogue's components in mg per kg of solution: moles in the basis x
+// g/mol x 1000 / kg of the basis.
+void analysed_solutes(const Records& r, WaterReport& out) {
+    const SpeciesTables& s = r.spec;
+    const auto mg_per_kg = [&](int slot, double molar_mass) { return s.xmol[slot] * molar_mass * 1000.0 / s.wtkg; };
+    for (int i = 1; i <= r.autre.nspec; ++i)
+        out.solutes.push_back({i, std::string(s.spname[i].trimmed()), mg_per_kg(i, s.gfw[i])});
+    // Whatever form they were typed in, the moles of slots 5 and 7 are those
+    // of the component.
+    if (r.autre.nspec >= 5) out.carbonate_as_hco3 = mg_per_kg(5, s.wform[2]);
+    if (r.autre.nspec >= 7) out.silica_as_sio2 = mg_per_kg(7, s.wform[9]);
+}
+
+}  // namespace
+
+WaterReport aqueous_report(io::Io& io, const Records& r, const EntryState& e) {
+    WaterReport out;
+    out.unit = e.unit;
+    out.ph = r.autre.ph;
+    out.tempc = r.autre.tempc;
+    out.density = e.dens;
     const SpeciesTables& s = r.spec;
     const int rep = r.outpu.iurep;
 
@@ -31,7 +53,9 @@ void aqueous_report(io::Io& io, const Records& r, const EntryState& e) {
         const int i = s.ilist[j];
         cb += s.zchg[i] * s.xmol[i];
         write(io, rep, "(6X,A8,3X,3(E11.5,4X))", s.spname[i], s.amt[i], s.xmol[i], s.xmlt[i]);
+        out.rows.push_back({i, std::string(s.spname[i].trimmed()), s.xmlt[i], s.zchg[i]});
     }
+    out.sums = charge_sums(out.rows);
     write(io, rep, "(/,4X,'Total weight in kilograms:   ',2(F10.5,5X))", s.wtkg, s.wtpw);
     write(io, rep, "(4X,'Charge balance:                 ',E10.4,/)", cb);
 
@@ -40,6 +64,8 @@ void aqueous_report(io::Io& io, const Records& r, const EntryState& e) {
         for (int i = r.autre.nspec + 1; i <= e.nlast; ++i)
             write(io, rep, "(6X,A8,3X,3(E11.5,4X))", s.spname[i], s.amt[i]);
     }
+    analysed_solutes(r, out);
+    return out;
 }
 
 bool gas_question(io::Io& io, Records& r) {

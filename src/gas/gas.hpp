@@ -2,20 +2,35 @@
 // with the water analysis, and the gas report.
 #pragma once
 
+#include <string_view>
+
 #include "gas/gas_state.hpp"
+#include "io/layout.hpp"
 #include "io/units.hpp"
 #include "model/records.hpp"
+#include "model/reported.hpp"
 
 namespace halmor {
 
-enum class [[nodiscard]] GasResult {
+// GAS.STO, the gas table: one line per gas slot (slot 1 the H2O gas), at
+// most kGasSlots, up to a line with a blank name or the end of the file. A
+// line holds the name, the molecular weight and the count of
+// stoichiometric terms; with 1 to kTerms terms, each term's coefficient and
+// the component slot (1..kSlots) it goes to.
+inline constexpr std::string_view kStoichiometryFile = "GAS.STO";
+inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int> kGasHead = "(A20,1X,F8.4,I2)";
+inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int, io::Kind::List> kGasLine =
+    "(A20,1X,F8.4,I2,1X,7(F6.3,I2))";
+
+enum class [[nodiscard]] GasResult{
     Done,   // the gas report is written; after the water, the recombined composition is in the records
     NoGas,  // GAS.STO yields no gas: its warning is on the console and nothing else was done
 };
 
 // The whole gas phase. igas = 1: gas calculations only (the run ends after
-// it); igas = 0: after the water analysis.
-GasResult cgas(io::Io& io, Records& r, GasState& st, int igas);
+// it); igas = 0: after the water analysis. What the gas report printed goes
+// to `reported` as it is written.
+GasResult cgas(io::Io& io, Records& r, GasState& st, int igas, GasReport& reported);
 
 // Slots 5, 6 and 7 take the forms HCO3-, HS- and SiO2 the stoichiometries refer to.
 void component_basis(Records& r);
@@ -38,6 +53,7 @@ void gasmix(Records& r, GasState& st, int igas);
 // Report blocks: title lines (gas-only), the GASES table, and the rest.
 void gas_title(io::Io& io, const Records& r);
 void rptgas(io::Io& io, const Records& r, const GasState& st);
-void rptmix(io::Io& io, const Records& r, const GasState& st, int igas);
+// rptmix returns the rows of the recombined composition it printed (none for gas only).
+std::vector<ReportedRow> rptmix(io::Io& io, const Records& r, const GasState& st, int igas);
 
 }  // namespace halmor

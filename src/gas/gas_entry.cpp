@@ -64,9 +64,10 @@ void coupling_figures(io::Io& io, Records& r, GasState& st) {
             read_list(io, key, st.wfgas, g.gmol[1]);
             write(io, scr, kEntered, st.wfgas, g.gmol[1]);
         } else {
-            write(io, scr,
-                  "(/,/,/,5X,'Enter kilograms of H2O gas in analysis',/,5X,'and weight fraction of total gas in total ',"
-                  "'discharge',/)");
+            write(
+                io, scr,
+                "(/,/,/,5X,'Enter kilograms of H2O gas in analysis',/,5X,'and weight fraction of total gas in total ',"
+                "'discharge',/)");
             read_list(io, key, g.gmol[1], st.wfgas);
             write(io, scr, kEntered, g.gmol[1], st.wfgas);
         }

@@ -19,12 +19,44 @@ void rptgas(io::Io& io, const Records& r, const GasState& st) {
           "'(H2O excl.)',/)");
     for (int i = 1; i <= st.ngas; ++i)
         if (g.gwfr[i] != 0.0)
-            write(io, rep, "(4X,A6,3X,F10.5,3X,3(E10.5,5X))", g.gname[i], g.gpct[i], g.gwfr[i], g.gmol[i],
-                  g.gmlt[i]);
+            write(io, rep, "(4X,A6,3X,F10.5,3X,3(E10.5,5X))", g.gname[i], g.gpct[i], g.gwfr[i], g.gmol[i], g.gmlt[i]);
     write(io, rep, "(/,4X,'Total weight in kilograms:',11X,2(F10.5,5X),/)", g.gwtkg, st.gwpw);
 }
 
-void rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
+namespace {
+
+// The water with the gas added or subtracted; returns its rows.
+std::vector<ReportedRow> recombined_table(io::Io& io, const Records& r, const GasState& st) {
+    const SpeciesTables& s = r.spec;
+    const GasTables& g = r.gases;
+    const int rep = r.outpu.iurep;
+
+    if (st.iadd == 1)
+        write(io, rep, "(/,/,18X,'Aqueous species with gases added',/,18X,32('-'))");
+    else
+        write(io, rep, "(/,/,18X,'Aqueous species with gases subtracted',/,18X,38('-'))");
+    if (s.xmol[1] == 0.0)
+        write(io, rep,
+              "(/,4X,'The total moles of hydrogen ion in the water is',' unknown.',/,4X,"
+              "'The value given below reflects only the effects',' of the gases.',/,4X,"
+              "'To be exact you need to get a value for H+',' ion by running derant',/,4X,"
+              "'with ph given, and add or ','subtract the obtained value',/,4X,"
+              "'to the one given below in',' the mole column')");
+    write(io, rep, "(/,5X,'Species',3X,'     ppm     ',2X,'    moles      ',3X,'Molality',/,2X,65('+'),/,/)");
+    std::vector<ReportedRow> rows;
+    for (int n = 1; n <= r.autre.npgas; ++n) {
+        const int k = g.rlist[n];
+        write(io, rep, "(6X,A8,2X,3(E11.5,4X))", s.spname[k], s.amt[k], g.rmol[k], g.rmlt[k]);
+        rows.push_back({k, std::string(s.spname[k].trimmed()), g.rmlt[k], s.zchg[k]});
+    }
+    write(io, rep, "(/,4X,'Total weight in kilograms: ',2(F11.6,4X))", s.wtkgg, st.wtpwg);
+    write(io, rep, "(/,5X,'Water expressed in kilograms except in ppm column')");
+    return rows;
+}
+
+}  // namespace
+
+std::vector<ReportedRow> rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
     const SpeciesTables& s = r.spec;
     const GasTables& g = r.gases;
     const int rep = r.outpu.iurep;
@@ -69,27 +101,8 @@ void rptmix(io::Io& io, const Records& r, const GasState& st, int igas) {
     }
     write(io, rep, "(/,10X,'Charge balance on these amounts is: ',E14.8)", cb);
     write(io, rep, "(10X,'Total weight in kilograms is: ',F11.6)", 0.001 * wt);
-    if (igas == 1) return;  // gas only: no recombined composition
-
-    if (st.iadd == 1)
-        write(io, rep, "(/,/,18X,'Aqueous species with gases added',/,18X,32('-'))");
-    else
-        write(io, rep, "(/,/,18X,'Aqueous species with gases subtracted',/,18X,38('-'))");
-    if (s.xmol[1] == 0.0)
-        write(io, rep,
-              "(/,4X,'The total moles of hydrogen ion in the water is',' unknown.',/,4X,"
-              "'The value given below reflects only the effects',' of the gases.',/,4X,"
-              "'To be exact you need to get a value for H+',' ion by running derant',/,4X,"
-              "'with ph given, and add or ','subtract the obtained value',/,4X,"
-              "'to the one given below in',' the mole column')");
-    write(io, rep,
-          "(/,5X,'Species',3X,'     ppm     ',2X,'    moles      ',3X,'Molality',/,2X,65('+'),/,/)");
-    for (int n = 1; n <= r.autre.npgas; ++n) {
-        const int k = g.rlist[n];
-        write(io, rep, "(6X,A8,2X,3(E11.5,4X))", s.spname[k], s.amt[k], g.rmol[k], g.rmlt[k]);
-    }
-    write(io, rep, "(/,4X,'Total weight in kilograms: ',2(F11.6,4X))", s.wtkgg, st.wtpwg);
-    write(io, rep, "(/,5X,'Water expressed in kilograms except in ppm column')");
+    if (igas == 1) return {};  // gas only: no recombined composition
+    return recombined_table(io, r, st);
 }
 
 }  // namespace halmor

@@ -3,7 +3,7 @@
 
 namespace halmor {
 
-GasResult cgas(io::Io& io, Records& r, GasState& st, int igas) {
+GasResult cgas(io::Io& io, Records& r, GasState& st, int igas, GasReport& reported) {
     if (igas == 1) gas_title(io, r);
     component_basis(r);
     r.autre.npgas = 0;
@@ -14,9 +14,14 @@ GasResult cgas(io::Io& io, Records& r, GasState& st, int igas) {
     }
     gasent(io, r, st);
     rptgas(io, r, st);
+    reported.unit = r.autre.iunit == 1 ? GasUnit::MolePercent : GasUnit::Moles;
+    reported.gas_weight_fraction = st.wfgas;
+    reported.h2o_mole_fraction = st.xh2o;
     if (igas != 1) st.iadd = direction_question(io, r);
     gasmix(r, st, igas);
-    rptmix(io, r, st, igas);
+    reported.recombined = rptmix(io, r, st, igas);
+    reported.direction = static_cast<GasDirection>(st.iadd);
+    reported.multiplication_factor = st.fmult;
     return GasResult::Done;
 }
 

@@ -36,14 +36,13 @@ void rdsto(io::Io& io, Records& r, GasState& st) {
             Name name;
             double weight = 0.0;
             int n = 0;
-            if (read_or_end(io, sto, "(A20,1X,F8.4,I2)", name, weight, n) && !name.is_blank())
-                refuse(i, "more than 30 gases");
+            if (read_or_end(io, sto, kGasHead, name, weight, n) && !name.is_blank()) refuse(i, "more than 30 gases");
             break;
         }
         // The term count decides how many terms the record holds: read the
         // head, then the record again with its terms.
         int n = 0;
-        if (!read_or_end(io, sto, "(A20,1X,F8.4,I2)", g.gname[i], g.gmw[i], n)) break;
+        if (!read_or_end(io, sto, kGasHead, g.gname[i], g.gmw[i], n)) break;
         const bool ends_list = g.gname[i].is_blank();
         if (!ends_list && n > kTerms) refuse(i, "more than 7 terms");
         if (n < 0) n = 0;  // a negative count: a gas without stoichiometry
@@ -52,7 +51,7 @@ void rdsto(io::Io& io, Records& r, GasState& st) {
             int count = 0;
             io::Targets terms;
             for (int m = 1; m <= n; ++m) terms.add(g.gcoef[i][m]).add(g.gidx[i][m]);
-            read(io, sto, "(A20,1X,F8.4,I2,1X,7(F6.3,I2))", g.gname[i], g.gmw[i], count, terms);
+            read(io, sto, kGasLine, g.gname[i], g.gmw[i], count, terms);
         }
         if (ends_list) break;
         for (int m = 1; m <= n; ++m)

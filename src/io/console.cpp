@@ -13,7 +13,7 @@ namespace halmor::io {
 
 namespace {
 
-constexpr std::size_t kOutputBuffer = 16 * 1024;
+constexpr std::size_t kOutputBuffer = std::size_t{16} * 1024;
 
 bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
@@ -64,8 +64,7 @@ bool StandardConsole::read_line(std::string_view& line) {
     switch (in_.next(line)) {
         case LineReader::Got::Line: return true;
         case LineReader::Got::End: return false;
-        case LineReader::Got::TooLong:
-            throw Failure(FailureKind::LineTooLong, "an answer line is longer than 1 MiB");
+        case LineReader::Got::TooLong: throw Failure(FailureKind::LineTooLong, "an answer line is longer than 1 MiB");
         case LineReader::Got::Error: break;
     }
     throw Failure(FailureKind::ReadFailed, "cannot read the answers: " + system_error_text(in_.error()));

@@ -1,9 +1,12 @@
 #include "io/failure.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "io/text.hpp"
 
 namespace halmor::io {
 
@@ -11,30 +14,13 @@ namespace {
 
 constexpr std::size_t kDiagnosticLimit = 300;
 
-// Length of the valid UTF-8 sequence at the start of s, or 0. C1 control
-// characters (U+0080..U+009F) count as invalid: a terminal may act on them.
+// Length of the valid UTF-8 sequence of two or more bytes at the start of s,
+// or 0. C1 control characters (U+0080..U+009F) count as invalid: a terminal
+// may act on them.
 std::size_t utf8_length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    std::size_t n = 0;
-    unsigned min = 0;
-    unsigned cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, min = 0xA0, cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, min = 0x800, cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, min = 0x10000, cp = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i) & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    std::uint32_t cp = 0;
+    const std::size_t n = utf8_sequence(s, cp);
+    return n > 1 && cp >= 0xA0 ? n : 0;
 }
 
 void append_escaped(std::string& out, unsigned char c) {
@@ -64,28 +50,32 @@ void cut_at_boundary(std::string& s, std::size_t n) {
 
 }  // namespace
 
-Failure::Failure(FailureKind kind, std::string message, Place where)
-    : kind_(kind), message_(std::move(message)), where_(where) {}
+Failure::Failure(FailureKind kind, std::string message, Place where) : d_{kind, std::move(message), where} {}
 
-std::string Failure::diagnostic() const {
+std::string diagnostic_text(const Diagnostic& d, std::size_t limit) {
     // A fault of the program says so: no input should ever cause one.
-    std::string s = kind_ == FailureKind::Fault ? "halmor: internal fault: " : "halmor: ";
-    // The message is built from quoted pieces; line ends never reach it, but
+    std::string s = d.kind == FailureKind::Fault ? "internal fault: " : "";
+    // The text is built from quoted pieces; line ends never reach it, but
     // a diagnostic stays one line whatever it holds.
-    for (char c : message_) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    const std::string place = place_text(where_);
+    for (char c : d.text) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    const std::string place = place_text(d.where);
     if (!place.empty()) {
         const std::string tail = " [" + place + "]";
-        if (s.size() + tail.size() <= kDiagnosticLimit) {
+        if (s.size() + tail.size() <= limit) {
             s += tail;
             return s;
         }
     }
-    if (s.size() > kDiagnosticLimit) {
-        cut_at_boundary(s, kDiagnosticLimit - 3);
+    if (s.size() > limit) {
+        cut_at_boundary(s, limit - 3);
         s += "...";
     }
     return s;
+}
+
+std::string diagnostic_line(const Diagnostic& d) {
+    constexpr std::string_view kProgram = "halmor: ";
+    return std::string(kProgram) + diagnostic_text(d, kDiagnosticLimit - kProgram.size());
 }
 
 std::string quoted_text(std::string_view text, std::size_t limit) {
@@ -130,7 +120,7 @@ std::string system_error_text(int err) {
     if constexpr (std::is_same_v<std::remove_cv_t<decltype(r)>, char*>) {
         return r;
     } else {
-        return r == 0 ? buf : "error " + std::to_string(err);
+        return r == decltype(r){} ? buf : "error " + std::to_string(err);
     }
 }
 

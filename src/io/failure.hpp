@@ -29,23 +29,38 @@ enum class FailureKind {
     Fault,           // a fault of the program itself
 };
 
+// A diagnostic as data: its kind, its text and the place of the statement.
+// It is formatted once, where it is shown: a line on the error stream, or a
+// sample's status in a summary.
+struct Diagnostic {
+    FailureKind kind = FailureKind::Fault;
+    std::string text;
+    Place where;
+};
+
+// The diagnostic on one line of at most `limit` characters: "internal fault: "
+// before a fault of the program, the text, the place in brackets when known
+// and when it fits.
+std::string diagnostic_text(const Diagnostic& d, std::size_t limit);
+// The line on the error stream: "halmor: " and the diagnostic's text, at most
+// 300 characters in all.
+std::string diagnostic_line(const Diagnostic& d);
+
 class Failure : public std::exception {
 public:
     Failure(FailureKind kind, std::string message, Place where = {});
 
-    FailureKind kind() const { return kind_; }
-    bool has_place() const { return where_.line != 0; }
-    const std::string& message() const { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
+    FailureKind kind() const { return d_.kind; }
+    bool has_place() const { return d_.where.line != 0; }
+    const std::string& message() const { return d_.text; }
+    const char* what() const noexcept override { return d_.text.c_str(); }
+    const Diagnostic& data() const { return d_; }
 
-    // The diagnostic: "halmor: " and the message, the place in brackets when
-    // known; one line of at most 300 characters.
-    std::string diagnostic() const;
+    // The line on the error stream (diagnostic_line).
+    std::string diagnostic() const { return diagnostic_line(d_); }
 
 private:
-    FailureKind kind_;
-    std::string message_;
-    Place where_;
+    Diagnostic d_;
 };
 
 // Text from outside (an answer, a data line, a file name) made fit for a

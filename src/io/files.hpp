@@ -27,7 +27,7 @@ struct LoadedFile {
 // A data file opened for reading: a regular file, read line by line.
 class DataFile final : public LineSource {
 public:
-    static constexpr std::size_t kLineLimit = 64 * 1024;
+    static constexpr std::size_t kLineLimit = std::size_t{64} * 1024;
 
     // Opens name in the folder dir; a Failure when it is missing, not a
     // regular file, or cannot be read.
@@ -54,14 +54,14 @@ private:
     const LoadedFile* loaded_ = nullptr;
     FileId id_;
     int line_no_ = 0;
-    std::string last_;   // the line just read, kept for a step back
+    std::string last_;  // the line just read, kept for a step back
     bool again_ = false;
 };
 
 // A written file: records end in CR LF and are kept in a block until sync().
 class OutFile final : public LineSink {
 public:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
     // Opens (or creates) name in the folder dir without touching its content.
     OutFile(int dir, std::string_view name);
@@ -80,15 +80,14 @@ public:
     // Failure naming the file and the cause, after cutting the file back to
     // its last complete record.
     void sync();
-    bool pending() const { return !block_.empty(); }
 
 private:
     std::string name_;
     int fd_ = -1;
     FileId id_;
     bool regular_ = false;
-    off_t size_ = 0;     // bytes of complete records in the file
-    off_t older_ = 0;    // bytes of an older file under the name, until start()
+    off_t size_ = 0;   // bytes of complete records in the file
+    off_t older_ = 0;  // bytes of an older file under the name, until start()
     bool failed_ = false;
     std::string block_;
 };

@@ -37,18 +37,18 @@ constexpr bool is_data(Code c) { return c >= Code::A; }
 // a group's Open carries the repeat count and its Close the index of its Open.
 struct Token {
     Code code = Code::Literal;
-    std::uint8_t digits = 0;     // d of Fw.d, Ew.d, Gw.d
-    std::uint16_t repeat = 1;    // kC, k(...), k/
-    std::uint16_t width = 0;     // w of Aw, Iw...; n of nX and Tn
-    std::uint16_t at = 0;        // literal: offset of its text in the layout, quotes excluded
-    std::uint16_t length = 0;    // literal: length of that text (a doubled quote counts twice)
-    std::uint16_t open = 0;      // Close: index of its Open
+    std::uint8_t digits = 0;   // d of Fw.d, Ew.d, Gw.d
+    std::uint16_t repeat = 1;  // kC, k(...), k/
+    std::uint16_t width = 0;   // w of Aw, Iw...; n of nX and Tn
+    std::uint16_t at = 0;      // literal: offset of its text in the layout, quotes excluded
+    std::uint16_t length = 0;  // literal: length of that text (a doubled quote counts twice)
+    std::uint16_t open = 0;    // Close: index of its Open
 };
 
 // What a data edit gives the item it is handed to.
 struct DataEdit {
     Code code = Code::A;
-    int width = 0;   // 0 for a plain A
+    int width = 0;  // 0 for a plain A
     int digits = 0;
 };
 
@@ -59,8 +59,8 @@ struct Layout {
     std::string_view text;
     std::array<Token, kCapacity> tokens{};
     std::uint16_t count = 0;
-    std::uint16_t reversion = 0;       // where a restart begins: the Open of the last top-level group, or 0
-    bool restart_has_data = false;     // a data edit at or after the restart point
+    std::uint16_t reversion = 0;    // where a restart begins: the Open of the last top-level group, or 0
+    bool restart_has_data = false;  // a data edit at or after the restart point
     bool has_literal = false;
 
     constexpr Layout() = default;
@@ -161,45 +161,58 @@ private:
         t.repeat = static_cast<std::uint16_t>(repeat);
         if (c == '\'') {
             if (has_repeat) return error("repeat count before text");
-            ++pos_;
-            t.code = Code::Literal;
-            t.at = static_cast<std::uint16_t>(pos_);
-            for (;;) {
-                if (at_end()) return error("unterminated text");
-                if (s_[pos_] == '\'') {
-                    if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
-                        pos_ += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++pos_;
-            }
-            t.length = static_cast<std::uint16_t>(pos_ - t.at);
-            ++pos_;
-            return push(t);
+            return literal(t);
         }
-        if (c == '(') {
-            if (depth + 1 >= Layout::kMaxDepth) return error("groups nested too deep");
-            ++pos_;
-            const auto open = out_.count;
-            t.code = Code::Open;
-            if (const char* e = push(t)) return e;
-            if (const char* e = list(depth + 1)) return e;
-            if (!take(')')) return error("')' expected");
-            Token close;
-            close.code = Code::Close;
-            close.open = open;
-            if (depth == 0) out_.reversion = open;
-            return push(close);
-        }
+        if (c == '(') return group(t, depth);
         ++pos_;
+        return edit(c, t, has_repeat, slash);
+    }
+
+    // 'text', with '' for a quote in it; the opening quote is next.
+    constexpr const char* literal(Token t) {
+        ++pos_;
+        t.code = Code::Literal;
+        t.at = static_cast<std::uint16_t>(pos_);
+        for (;;) {
+            if (at_end()) return error("unterminated text");
+            if (s_[pos_] == '\'') {
+                if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+                    pos_ += 2;
+                    continue;
+                }
+                break;
+            }
+            ++pos_;
+        }
+        t.length = static_cast<std::uint16_t>(pos_ - t.at);
+        ++pos_;
+        return push(t);
+    }
+
+    // A group: its opening, its list and its closing; the parenthesis is next.
+    constexpr const char* group(Token t, int depth) {
+        if (depth + 1 >= Layout::kMaxDepth) return error("groups nested too deep");
+        ++pos_;
+        const auto open = out_.count;
+        t.code = Code::Open;
+        if (const char* e = push(t)) return e;
+        if (const char* e = list(depth + 1)) return e;
+        if (!take(')')) return error("')' expected");
+        Token close;
+        close.code = Code::Close;
+        close.open = open;
+        if (depth == 0) out_.reversion = open;
+        return push(close);
+    }
+
+    // An edit of letter c (taken), with its width and digits.
+    constexpr const char* edit(char c, Token t, bool has_repeat, bool& slash) {
         int w = 0;
         int d = 0;
         switch (c) {
             case 'X':
                 t.code = Code::X;
-                t.width = static_cast<std::uint16_t>(repeat);
+                t.width = t.repeat;
                 t.repeat = 1;
                 return push(t);
             case '/':
@@ -234,9 +247,7 @@ private:
                 t.width = static_cast<std::uint16_t>(w);
                 t.digits = static_cast<std::uint8_t>(d);
                 return push(t);
-            default:
-                --pos_;
-                return error("unknown edit");
+            default: --pos_; return error("unknown edit");
         }
     }
 
@@ -247,9 +258,7 @@ private:
 
 }  // namespace detail
 
-constexpr const char* parse_layout(std::string_view text, Layout& out) {
-    return detail::Parser(text, out).parse();
-}
+constexpr const char* parse_layout(std::string_view text, Layout& out) { return detail::Parser(text, out).parse(); }
 
 consteval Layout::Layout(const char* s) {
     std::string_view v(s);
@@ -317,9 +326,7 @@ private:
                 case Code::Slash:
                     for (int r = 0; r < t.repeat; ++r) ctx.slash();
                     break;
-                case Code::Open:
-                    stack_[static_cast<std::size_t>(depth_++)] = {pc_, t.repeat};
-                    break;
+                case Code::Open: stack_[static_cast<std::size_t>(depth_++)] = {pc_, t.repeat}; break;
                 case Code::Close: {
                     Frame& f = stack_[static_cast<std::size_t>(depth_ - 1)];
                     if (--f.left > 0) {
@@ -400,7 +407,8 @@ template <bool Reading, Kind... Kinds>
 class CheckedLayout {
 public:
     template <std::size_t N>
-    consteval CheckedLayout(const char (&s)[N]) : layout_(s) {  // NOLINT: a literal converts
+    // NOLINTNEXTLINE(google-explicit-constructor): a literal converts
+    consteval CheckedLayout(const char (&s)[N]) : layout_(s) {
         if (const char* why = check_items(layout_, {Kinds...}, Reading)) items_do_not_fit(why);
     }
     constexpr const Layout& get() const { return layout_; }

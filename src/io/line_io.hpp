@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -33,7 +34,8 @@ namespace halmor {
 
 // A unit number, and the place of the statement that names it.
 struct At {
-    At(int u, io::Place w = io::Place::here()) : unit(u), where(w) {}  // NOLINT: a unit number converts
+    // NOLINTNEXTLINE(google-explicit-constructor): a unit number converts
+    At(int u, io::Place w = io::Place::here()) : unit(u), where(w) {}
     int unit;
     io::Place where;
 };
@@ -157,12 +159,15 @@ void get(Reader& r, std::span<T, N> s) {
 }
 template <class Reader>
 void get(Reader& r, const Targets& t) {
-    for (const auto& x : t.view()) std::visit([&](auto p) {
-        if constexpr (std::is_same_v<decltype(p), std::span<char>>)
-            r.get(p);
-        else
-            r.get(*p);
-    }, x);
+    for (const auto& x : t.view())
+        std::visit(
+            [&](auto p) {
+                if constexpr (std::is_same_v<decltype(p), std::span<char>>)
+                    r.get(p);
+                else
+                    r.get(*p);
+            },
+            x);
 }
 
 // The variables' values before a read that may be asked again, to restore
@@ -206,12 +211,15 @@ private:
     }
     template <class F>
     static void each(const Targets& t, F&& f) {
-        for (const auto& x : t.view()) std::visit([&](auto p) {
-            if constexpr (std::is_same_v<decltype(p), std::span<char>>)
-                f(p.data(), p.size());
-            else
-                f(p, sizeof *p);
-        }, x);
+        for (const auto& x : t.view())
+            std::visit(
+                [&](auto p) {
+                    if constexpr (std::is_same_v<decltype(p), std::span<char>>)
+                        f(p.data(), p.size());
+                    else
+                        f(p, sizeof *p);
+                },
+                x);
     }
 
     std::array<unsigned char, 1024> bytes_{};
@@ -243,8 +251,8 @@ bool read_statement(Io& io, At at, bool end_branch, Make&& make, Args&&... args)
         Reader r = make(io.source(at.unit, at.where));
         (get(r, args), ...);
         const ReadStatus status = r.finish();
-        constexpr FailureKind bad = std::is_same_v<Reader, FreeFormReader> ? FailureKind::MalformedValue
-                                                                           : FailureKind::MalformedField;
+        constexpr FailureKind bad =
+            std::is_same_v<Reader, FreeFormReader> ? FailureKind::MalformedValue : FailureKind::MalformedField;
         const Io::Then then = io.after_read(at.unit, status, r.trouble(), end_branch, bad, at.where);
         if (then == Io::Then::Done) {
             if constexpr (std::is_same_v<Reader, FreeFormReader>) io.after_free_form(at.unit, r);
@@ -289,6 +297,20 @@ template <class... Args>
     return io::read_at<io::RecordReader>(
         io, at, true, [&](io::LineSource& s) { return io::RecordReader(layout.get(), s); },
         std::forward<Args>(args)...);
+}
+
+// The status form of a read: one line through a layout into the variables,
+// its status returned (with what was wrong in `trouble`) where the statement
+// form ends the run. A checker reads a data file with the run's layouts so.
+template <class... Args>
+io::ReadStatus read_line(std::string_view line, std::string& trouble, io::ReadLayout<io::kind_of<Args>()...> layout,
+                         Args&&... args) {
+    io::OneLine one(line);
+    io::RecordReader r(layout.get(), one);
+    (io::get(r, args), ...);
+    const io::ReadStatus status = r.finish();
+    trouble = r.trouble();
+    return status;
 }
 
 // One free-form read.

@@ -8,7 +8,7 @@
 namespace halmor::io {
 
 namespace {
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
 std::string_view without_cr(std::string_view l) {
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);

@@ -22,7 +22,6 @@ public:
     // Error, error() holds errno.
     Got next(std::string_view& line);
     int error() const { return error_; }
-    int fd() const { return fd_; }
 
 private:
     bool fill();

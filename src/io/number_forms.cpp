@@ -111,8 +111,8 @@ private:
         std::array<char, 32> buf;
         const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::scientific);
         if (r.ec != std::errc{}) return false;
-        short_count_ = split_scientific({buf.data(), static_cast<std::size_t>(r.ptr - buf.data())}, short_.data(),
-                                        short_exp_);
+        short_count_ =
+            split_scientific({buf.data(), static_cast<std::size_t>(r.ptr - buf.data())}, short_.data(), short_exp_);
         return true;
     }
 

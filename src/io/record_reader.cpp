@@ -22,9 +22,7 @@ RecordReader::RecordReader(const Layout& layout, LineSource& source) : walker_(l
     if (!source_.next(line_)) status_ = ReadStatus::End;
 }
 
-void RecordReader::literal(std::string_view) {
-    throw Failure(FailureKind::Fault, "text in a layout used for reading");
-}
+void RecordReader::literal(std::string_view) { throw Failure(FailureKind::Fault, "text in a layout used for reading"); }
 
 void RecordReader::fault(const char* why) { throw Failure(FailureKind::Fault, why); }
 

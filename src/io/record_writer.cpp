@@ -58,8 +58,7 @@ void RecordWriter::field(Put&& put) {
 
 DataEdit RecordWriter::edit_for(Code want1, Code want2, Code want3) {
     const DataEdit e = walker_.next(*this);
-    if (e.code != want1 && e.code != want2 && e.code != want3)
-        fault("an item of a kind its edit cannot take");
+    if (e.code != want1 && e.code != want2 && e.code != want3) fault("an item of a kind its edit cannot take");
     return e;
 }
 

@@ -62,7 +62,7 @@ public:
     }
     void shown_again() { io_.console_.write(shown); }
 
-    static constexpr std::size_t kKeep = 16 * 1024;
+    static constexpr std::size_t kKeep = std::size_t{16} * 1024;
     std::string shown;      // what the console showed since the last read
     std::string last_line;  // the last line shown that is not blank
 
@@ -71,7 +71,7 @@ private:
 };
 
 Io::Io(Console& console, Folders folders, IoOptions options)
-    : console_(console), folders_(folders), options_(options) {}
+    : console_(console), folders_(folders), options_(std::move(options)) {}
 
 Io::~Io() { salvage(); }
 
@@ -106,7 +106,9 @@ void Io::open_old(int number, std::string_view name, Place where) {
     auto u = std::make_unique<Unit>();
     u->number = number;
     u->kind = Unit::Kind::Data;
-    const LoadedFile* loaded = name == "KESTOBAN.QVN" ? options_.kestoban : name == "GAS.STO" ? options_.gas_sto : nullptr;
+    const LoadedFile* loaded = nullptr;
+    for (const auto& [loaded_name, file] : options_.loaded)
+        if (loaded_name == name) loaded = file;
     try {
         u->data = loaded ? std::make_unique<DataFile>(name, *loaded) : std::make_unique<DataFile>(folders_.data, name);
     } catch (const Failure& f) {
@@ -198,8 +200,8 @@ std::string Io::question() const {
                                                             : std::string("the first question");
 }
 
-Io::Then Io::after_read(int number, ReadStatus status, const std::string& trouble, bool end_branch,
-                        FailureKind bad, Place where) {
+Io::Then Io::after_read(int number, ReadStatus status, const std::string& trouble, bool end_branch, FailureKind bad,
+                        Place where) {
     Unit& u = unit(number, where);
     const bool console = u.kind == Unit::Kind::ConsoleIn;
     if (status == ReadStatus::Done) {
@@ -209,10 +211,10 @@ Io::Then Io::after_read(int number, ReadStatus status, const std::string& troubl
     if (status == ReadStatus::End) {
         if (end_branch) return Then::Ended;
         if (console)
-            throw Failure(FailureKind::EndOfInput,
-                          "end of input after answer line " + std::to_string(answer_line_) + ", with no answer to " +
-                              question(),
-                          where);
+            throw Failure(
+                FailureKind::EndOfInput,
+                "end of input after answer line " + std::to_string(answer_line_) + ", with no answer to " + question(),
+                where);
         throw Failure(FailureKind::EndOfInput,
                       "end of " + u.name() + " after line " + std::to_string(u.data->line_number()) +
                           ", before the read was complete",
@@ -227,8 +229,7 @@ Io::Then Io::after_read(int number, ReadStatus status, const std::string& troubl
         throw Failure(bad, trouble + " at answer line " + std::to_string(answer_line_) + ", in reply to " + question(),
                       where);
     }
-    throw Failure(bad, u.name() + " line " + std::to_string(u.data->line_number()) + ": " + trouble,
-                  where);
+    throw Failure(bad, u.name() + " line " + std::to_string(u.data->line_number()) + ": " + trouble, where);
 }
 
 namespace {
@@ -269,6 +270,7 @@ void Io::after_free_form(int number, const FreeFormReader& r) {
 
 void Io::warn(std::string_view text) {
     if (!console_.warnings()) return;
+    warnings_.emplace_back(text);
     console_.error_line("halmor: warning: " + std::string(text));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/console.hpp"
@@ -30,14 +31,14 @@ struct IoOptions {
     // Every record reaches the system before each console read; off for a
     // batch, whose sample folder counts only when complete.
     bool write_through = true;
-    // Data files loaded once for many runs, by name; nullptr to open them.
-    const LoadedFile* kestoban = nullptr;
-    const LoadedFile* gas_sto = nullptr;
+    // Data files loaded once for many runs, by the name a run opens them
+    // under; any other is opened.
+    std::vector<std::pair<std::string_view, const LoadedFile*>> loaded;
 };
 
 class Io {
 public:
-    Io(Console& console, Folders folders = {}, IoOptions options = {});
+    explicit Io(Console& console, Folders folders = {}, IoOptions options = {});
     ~Io();
     Io(const Io&) = delete;
     Io& operator=(const Io&) = delete;
@@ -76,8 +77,10 @@ public:
     // After a free-form console read: the warning on a decimal comma.
     void after_free_form(int unit, const FreeFormReader& r);
 
-    // A warning to a person, when warnings reach one: one line on the error stream.
+    // A warning to a person, when warnings reach one: one line on the error
+    // stream, and kept with the others of the run.
     void warn(std::string_view text);
+    const std::vector<std::string>& warnings() const { return warnings_; }
     // The last answer line read and its number in the input.
     std::string_view last_answer() const { return answer_; }
     int answer_line() const { return answer_line_; }
@@ -106,8 +109,9 @@ private:
     std::unique_ptr<ConsoleIn> console_in_;
     std::unique_ptr<ConsoleOut> console_out_;
     std::string line_;
-    std::string answer_;       // the last answer line read
-    int answer_line_ = 0;      // its number in the input
+    std::vector<std::string> warnings_;
+    std::string answer_;   // the last answer line read
+    int answer_line_ = 0;  // its number in the input
 };
 
 }  // namespace halmor::io

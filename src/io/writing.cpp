@@ -31,7 +31,7 @@ int write_whole(int dir, const std::string& path, const Producer& produce) {
     const std::string part = path.substr(0, base) + "." + path.substr(base) + ".partial";
     const int fd = ::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr std::size_t kBlock = std::size_t{64} * 1024;
     std::string block;
     int err = 0;
     const auto drain = [&] {

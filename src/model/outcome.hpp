@@ -4,7 +4,7 @@
 
 namespace halmor {
 
-enum class [[nodiscard]] Outcome {
+enum class [[nodiscard]] Outcome{
     Continue,
     Stop,
 };

@@ -3,14 +3,15 @@
 // A slot is an index 1..70 of the species tables; a gas slot 1..30.
 #pragma once
 
+#include "model/analysis_units.hpp"
 #include "model/slots.hpp"
 
 namespace halmor {
 
-inline constexpr int kSlots = 70;      // component-species slots
-inline constexpr int kGasSlots = 30;   // gas slots
-inline constexpr int kTerms = 7;       // stoichiometric terms per gas
-inline constexpr int kForms = 10;      // alternative forms of slots 5..7
+inline constexpr int kSlots = 70;     // component-species slots
+inline constexpr int kGasSlots = 30;  // gas slots
+inline constexpr int kTerms = 7;      // stoichiometric terms per gas
+inline constexpr int kForms = 10;     // alternative forms of slots 5..7
 
 using Name = Text<20>;
 
@@ -41,13 +42,14 @@ struct SpeciesTables {
     Slots<double, kSlots> xmol;           // moles in the basis; slot 2 in kg of water
     Slots<double, kSlots> xmlt;           // molality, mol per kg of water
     Slots<double, kSlots> gfw;            // gram formula weight, g/mol
-    Slots<double, 3> ufac;                // unit factor by unit code (ppm, ppt, per cent)
-    Slots<double, kForms> wform;          // formula weights of the alternative forms, g/mol
-    Slots<double, kSlots> zchg;           // ionic charge
-    double wtkg = 0.0;                    // weight of the basis, kg
-    double wtpw = 0.0;                    // wtkg per kg of water
-    double wtkgg = 0.0;                   // weight of the gas-recombined solution, kg
-    Slots<int, kSlots> ilist;             // present slots, ascending; npres entries
+    // The factor of each unit answer by weight (ppm, ppt, per cent); 0 for the others.
+    Slots<double, kWaterUnits.size()> ufac;
+    Slots<double, kForms> wform;  // formula weights of the alternative forms, g/mol
+    Slots<double, kSlots> zchg;   // ionic charge
+    double wtkg = 0.0;            // weight of the basis, kg
+    double wtpw = 0.0;            // wtkg per kg of water
+    double wtkgg = 0.0;           // weight of the gas-recombined solution, kg
+    Slots<int, kSlots> ilist;     // present slots, ascending; npres entries
 };
 
 // The gas tables.
@@ -74,11 +76,11 @@ struct GasTables {
 struct Conditions {
     Slots<Text<8>, 20> title;  // two lines of 80 characters: 1..10 and 11..20
     double ph = 0.0;
-    double tempc = 0.0;        // deg. C
-    int iunit = 0;             // 1 ppm, 2 ppt, 3 per cent, 4 moles (later the gas unit answer)
-    int nspec = 0;             // highest catalogue slot
-    int npres = 0;             // entries of ilist
-    int npgas = 0;             // entries of rlist; 0: no recombined solution
+    double tempc = 0.0;  // deg. C
+    int iunit = 0;       // 1 ppm, 2 ppt, 3 per cent, 4 moles (later the gas unit answer)
+    int nspec = 0;       // highest catalogue slot
+    int npres = 0;       // entries of ilist
+    int npgas = 0;       // entries of rlist; 0: no recombined solution
 };
 
 struct Records {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "io/text.hpp"
+
 namespace halmor {
 
 // A table of N values indexed 1..N, as the records number their slots.
@@ -45,7 +47,8 @@ template <std::size_t N>
 class Text {
 public:
     constexpr Text() { c_.fill(' '); }
-    constexpr Text(std::string_view s) { assign(s); }  // NOLINT: assignment from text is the point
+    // NOLINTNEXTLINE(google-explicit-constructor): assignment from text is the point
+    constexpr Text(std::string_view s) { assign(s); }
     constexpr Text& operator=(std::string_view s) {
         assign(s);
         return *this;
@@ -61,6 +64,8 @@ public:
         for (std::size_t i = n; i < N; ++i) c_[i] = ' ';
     }
     constexpr std::string_view view() const { return std::string_view(c_.data(), N); }
+    // The text without its trailing blanks.
+    constexpr std::string_view trimmed() const { return io::trimmed_right(view()); }
     constexpr bool is_blank() const {
         return std::all_of(c_.begin(), c_.end(), [](char ch) { return ch == ' '; });
     }

@@ -29,9 +29,48 @@ void name_menu_answer(io::Io& io, int ifile) {
                 ": the menu reads the first column only");
 }
 
+// The trial molalities: the defaults, or typed for each listed slot.
+void trial_molalities(io::Io& io, const Records& r, FileParams& p) {
+    const int scr = r.outpu.iuscr;
+    const int key = r.input.iukey;
+    Text<1> ans;
+    write(io, scr, "(/,/,5X,'Do you want default values for MTRYS ?',/)");
+    read(io, key, "(A1)", ans);
+    if (!is_no(ans)) return;
+    write(io, scr, "(/,/,5X,'Okay, then input MTRYS now ',/)");
+    for (int j = 1; j <= r.autre.npres; ++j) {
+        const int k = r.spec.ilist[j];
+        write(io, scr, "(1X,I2,1X,A8)", k, r.spec.spname[k]);
+        read_list(io, key, p.mtrys[k]);
+    }
+}
+
+// The file of the menu's choice (2: the mixing file, else the equilibrium
+// file), its reminder, and its gas variant when wanted.
+void write_chosen(io::Io& io, const Records& r, FileParams& p, int ifile, bool gas_variant,
+                  std::vector<WrittenRunFile>& written) {
+    const int scr = r.outpu.iuscr;
+    const int key = r.input.iukey;
+    if (ifile == 2) {
+        write(io, scr, "(/,/,5X,'Enter fluid pressure (PFLUID), increment size ','(SINC), and run limit (SLIM)',/)");
+        read_list(io, key, p.plvpar[3], p.plvpar[8], p.plvpar[9]);
+        written.push_back(write_mixing_file(io, r, p, Variant::Plain));
+        write(io, scr,
+              "(/,3X,'REMEMBER: Info for mixing options must be added',' to PLUVRUN file by editing',/,5X,"
+              "'(reactant composition, mixer fraction, ','mixer fluid temp, etc.)',/)");
+        if (gas_variant) written.push_back(write_mixing_file(io, r, p, Variant::Gas));
+    } else {
+        written.push_back(write_equilibrium_file(io, r, p, Variant::Plain));
+        write(io, scr,
+              "(/,3X,'REMEMBER: To force equilibration with any',' minerals,',/,5X,"
+              "'you must add that info to DERRUN file.',/)");
+        if (gas_variant) written.push_back(write_equilibrium_file(io, r, p, Variant::Gas));
+    }
+}
+
 }  // namespace
 
-void files(io::Io& io, Records& r, FileParams& p) {
+std::vector<WrittenRunFile> files(io::Io& io, Records& r, FileParams& p) {
     const int scr = r.outpu.iuscr;
     const int key = r.input.iukey;
 
@@ -42,6 +81,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
     p.derpar[2] = r.autre.ph;
     p.plvpar[2] = r.autre.ph;
 
+    std::vector<WrittenRunFile> written;
     Text<1> ans;
     do {
         int ifile = 0;
@@ -53,7 +93,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
         } while (ifile > 3);
         name_menu_answer(io, ifile);
         // A negative digit cannot come from (I1); anything below 1 is Quit.
-        if (ifile <= 0) return;
+        if (ifile <= 0) return written;
 
         bool gas_variant = false;
         if (r.autre.npgas > 0) {
@@ -62,33 +102,8 @@ void files(io::Io& io, Records& r, FileParams& p) {
             gas_variant = is_yes(ans);
         }
 
-        write(io, scr, "(/,/,5X,'Do you want default values for MTRYS ?',/)");
-        read(io, key, "(A1)", ans);
-        if (is_no(ans)) {
-            write(io, scr, "(/,/,5X,'Okay, then input MTRYS now ',/)");
-            for (int j = 1; j <= r.autre.npres; ++j) {
-                const int k = r.spec.ilist[j];
-                write(io, scr, "(1X,I2,1X,A8)", k, r.spec.spname[k]);
-                read_list(io, key, p.mtrys[k]);
-            }
-        }
-
-        if (ifile == 2) {
-            write(io, scr,
-                  "(/,/,5X,'Enter fluid pressure (PFLUID), increment size ','(SINC), and run limit (SLIM)',/)");
-            read_list(io, key, p.plvpar[3], p.plvpar[8], p.plvpar[9]);
-            write_mixing_file(io, r, p, Variant::Plain);
-            write(io, scr,
-                  "(/,3X,'REMEMBER: Info for mixing options must be added',' to PLUVRUN file by editing',/,5X,"
-                  "'(reactant composition, mixer fraction, ','mixer fluid temp, etc.)',/)");
-            if (gas_variant) write_mixing_file(io, r, p, Variant::Gas);
-        } else {
-            write_equilibrium_file(io, r, p, Variant::Plain);
-            write(io, scr,
-                  "(/,3X,'REMEMBER: To force equilibration with any',' minerals,',/,5X,"
-                  "'you must add that info to DERRUN file.',/)");
-            if (gas_variant) write_equilibrium_file(io, r, p, Variant::Gas);
-        }
+        trial_molalities(io, r, p);
+        write_chosen(io, r, p, ifile, gas_variant, written);
 
         write(io, scr, "(A,A,/,A,A,/,A,/,/,A)", "   REMEMBER: If you'd like conditions other than", " liquid-vapor",
               "     saturation, parameter hiP:1", " must be reset to unity, and",
@@ -96,6 +111,7 @@ void files(io::Io& io, Records& r, FileParams& p) {
         write(io, scr, "(/,3X,'Do you want to create another file ?',/)");
         read(io, key, "(A1)", ans);
     } while (is_yes(ans));
+    return written;
 }
 
 }  // namespace halmor

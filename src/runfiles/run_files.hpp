@@ -2,7 +2,10 @@
 #pragma once
 
 #include "io/units.hpp"
+#include <vector>
+
 #include "model/records.hpp"
+#include "model/reported.hpp"
 #include "runfiles/parameters.hpp"
 
 namespace halmor {
@@ -14,12 +17,13 @@ enum class Variant { Plain, Gas };
 // The run-file dialogue: menu, gas variant, trial molalities, mixing values,
 // the writers and the reminders, as many times as the user wants. Returns
 // when no further file is wanted or at Quit; either way the run ends there.
-void files(io::Io& io, Records& r, FileParams& p);
+// Returns the files written, in order (a file written twice is there twice).
+std::vector<WrittenRunFile> files(io::Io& io, Records& r, FileParams& p);
 
-// DERRUN.DAT or DERRUN.GAS: one complete set of lines.
-void write_equilibrium_file(io::Io& io, const Records& r, const FileParams& p, Variant v);
+// DERRUN.DAT or DERRUN.GAS: one complete set of lines. Returns what it wrote.
+WrittenRunFile write_equilibrium_file(io::Io& io, const Records& r, const FileParams& p, Variant v);
 
-// PLUVRUN.DAT or PLUVRUN.GAS: one complete set of lines.
-void write_mixing_file(io::Io& io, const Records& r, const FileParams& p, Variant v);
+// PLUVRUN.DAT or PLUVRUN.GAS: one complete set of lines. Returns what it wrote.
+WrittenRunFile write_mixing_file(io::Io& io, const Records& r, const FileParams& p, Variant v);
 
 }  // namespace halmor

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "io/failure.hpp"
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "aqueous/aqueous_support.hpp"
 #include "support/console_text.hpp"
 #include "support/databases.hpp"

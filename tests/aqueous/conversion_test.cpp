@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "support/harness.hpp"
 
 namespace halmor {

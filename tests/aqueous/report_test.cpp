@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "aqueous/aqueous_support.hpp"
 #include "aqueous/conversion.hpp"
 #include "support/databases.hpp"

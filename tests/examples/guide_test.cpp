@@ -30,7 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/batch.hpp"
+#include "batch/runner.hpp"
 #include "support/harness.hpp"
 #include "support/text.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "gas/gas.hpp"
 #include "gas/gas_support.hpp"
 #include "support/harness.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "io/failure.hpp"
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "gas/gas.hpp"
 #include "gas/gas_support.hpp"
 #include "support/harness.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "gas/gas.hpp"
 #include "support/databases.hpp"
 #include "support/harness.hpp"

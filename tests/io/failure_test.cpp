@@ -31,11 +31,11 @@ TEST(Quoted, EscapesControlBytesAndInvalidUtf8AndCutsInWholePieces) {
 
 TEST(Diagnostic, OneLineOfAtMost300CharactersAndFaultsNamed) {
     const Failure f(FailureKind::MalformedValue, "not a number: \"x\"\nat answer line 3",
-                    Place{"/build/src/aqueous/entry.cpp", 170, "f"});
+                    Place{"/build/src/aqueous/entry.cpp", 170});
     EXPECT_EQ(f.diagnostic(), "halmor: not a number: \"x\" at answer line 3 [src/aqueous/entry.cpp:170]");
     const Failure fault(FailureKind::Fault, "unit 12 is not connected");
     EXPECT_EQ(fault.diagnostic(), "halmor: internal fault: unit 12 is not connected");
-    const Failure longer(FailureKind::WriteFailed, std::string(400, 'w'), Place{"src/io/files.cpp", 9, "f"});
+    const Failure longer(FailureKind::WriteFailed, std::string(400, 'w'), Place{"src/io/files.cpp", 9});
     const std::string d = longer.diagnostic();
     EXPECT_EQ(d.size(), 300u);
     EXPECT_TRUE(d.ends_with("...")) << d;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "io/failure.hpp"
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "runfiles/run_files.hpp"
 #include "support/console_text.hpp"
 #include "support/file_text.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run.hpp"
+#include "run/run.hpp"
 #include "io/console.hpp"
 
 namespace halmor::test {

@@ -1,0 +1,44 @@
+// Many analyses at once: a CSV table in, one folder per sample out (the files
+// a run of the dialogue with the same answers leaves, and its answer script),
+// and the summary of them all. Each row runs in-process through the run
+// object, on as many threads as asked.
+#pragma once
+
+#include <fcntl.h>
+
+#include <string>
+
+#include "batch/table.hpp"
+#include "io/console.hpp"
+#include "io/files.hpp"
+
+namespace halmor {
+
+struct BatchOptions {
+    int dir = AT_FDCWD;         // the folder of the data files; the paths below are relative to it
+    std::string table;          // the CSV file
+    std::string out = "batch";  // the folder of the sample folders and the summary
+    unsigned jobs = 1;          // samples at a time; 0 for the number of cores
+    bool force = false;         // an existing folder with files may be written into
+    bool plot = false;          // the two ternary diagrams beside the summary
+    std::string version;        // the program's version, as summary.json names it
+};
+
+// The data files, read once for every sample: the lines a run may read of
+// each, and what they offer to the table.
+struct BatchData {
+    io::LoadedFile kestoban;
+    io::LoadedFile gas_sto;
+    batch::DataCatalogue catalogue;
+    std::string gas_trouble;  // why GAS.STO yields no gas table; empty when it does
+};
+
+// Reads KESTOBAN.QVN and GAS.STO of the folder dir with the program's own
+// readers. A Failure when one cannot be opened or the database has no H+ line.
+BatchData load_batch_data(int dir);
+
+// The whole batch; messages and progress on the console's error stream.
+// Returns 0 when every sample succeeded, 2 otherwise.
+int run_batch(const BatchOptions& options, io::Console& console);
+
+}  // namespace halmor

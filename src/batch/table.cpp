@@ -1,0 +1,988 @@
+#include "batch/table.hpp"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "io/failure.hpp"
+#include "io/text.hpp"
+#include "model/records.hpp"
+#include "runfiles/parameters.hpp"
+
+namespace halmor::batch {
+namespace {
+
+using io::shortest;
+
+// A cell's value: blanks and tabs trimmed.
+constexpr std::string_view kBlanks = " \t";
+std::string_view trim(std::string_view s) { return io::trimmed(s, kBlanks); }
+std::string_view trim_right(std::string_view s) { return io::trimmed_right(s, kBlanks); }
+
+constexpr std::size_t kTitleBytes = 80;      // a title line holds 80 characters
+constexpr std::size_t kSampleChars = 64;     // longest sample name
+constexpr std::size_t kOtherNameChars = 20;  // an additional species' name field
+
+// ---------------------------------------------------------------- text
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower(c);
+    return out;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The rest of s after a prefix matched without regard to case, trimmed;
+// nothing when s does not start with it.
+std::optional<std::string_view> after_prefix(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size() || !same_ignoring_case(s.substr(0, prefix.size()), prefix)) return std::nullopt;
+    return trim(s.substr(prefix.size()));
+}
+
+// Edit distance between two names, letters compared without regard to case.
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = prev[j - 1] + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, change});
+        }
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+// The three candidates nearest to name, nearest first (ties in the order given).
+std::string closest(std::string_view name, const std::vector<std::string>& candidates) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranked;  // distance, position
+    for (std::size_t k = 0; k < candidates.size(); ++k) ranked.emplace_back(distance(name, candidates[k]), k);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string out;
+    for (std::size_t k = 0; k < ranked.size() && k < 3; ++k) {
+        if (k > 0) out += ", ";
+        out += io::quoted_text(candidates[ranked[k].second]);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- CSV
+
+struct Record {
+    int row = 0;  // spreadsheet row
+    std::vector<std::string> cells;
+};
+
+// Collects libcsv's fields into records and numbers them as a spreadsheet
+// does: every unquoted line end ends a row, an empty line included, and
+// CR LF is one line end.
+struct Collector {
+    std::vector<Record> records;
+    std::vector<std::string> fields;
+    int rows = 0;
+    bool after_cr = false;  // the last row ended at a CR
+    bool out_of_memory = false;
+
+    static void on_field(void* s, std::size_t n, void* self) {
+        auto& c = *static_cast<Collector*>(self);
+        c.after_cr = false;
+        try {
+            c.fields.emplace_back(s == nullptr ? "" : std::string(static_cast<const char*>(s), n));
+        } catch (...) {
+            c.out_of_memory = true;
+        }
+    }
+
+    static void on_row_end(int ch, void* self) {
+        auto& c = *static_cast<Collector*>(self);
+        if (ch == '\n' && c.after_cr && c.fields.empty()) {
+            c.after_cr = false;  // the LF of a CR LF
+            return;
+        }
+        c.after_cr = ch == '\r';
+        ++c.rows;
+        try {
+            c.records.push_back(Record{c.rows, std::move(c.fields)});
+        } catch (...) {
+            c.out_of_memory = true;
+        }
+        c.fields.clear();
+    }
+};
+
+// Parses the CSV bytes; on a fault, a table error names the row where it lies.
+std::vector<Record> parse_csv(std::string_view csv, std::vector<TableError>& errors) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (csv.substr(0, kBom.size()) == kBom) csv.remove_prefix(kBom.size());
+
+    csv_parser p{};
+    if (csv_init(&p, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI) != 0) {
+        errors.push_back({0, "", "the CSV reader could not start"});
+        return {};
+    }
+    Collector c;
+    const std::size_t used = csv_parse(&p, csv.data(), csv.size(), &Collector::on_field, &Collector::on_row_end, &c);
+    bool bad = used != csv.size();
+    if (!bad && csv_fini(&p, &Collector::on_field, &Collector::on_row_end, &c) != 0) bad = true;
+    const int code = csv_error(&p);
+    csv_free(&p);
+
+    if (c.out_of_memory || (bad && code == CSV_ENOMEM) || code == CSV_ETOOBIG) {
+        errors.push_back({c.rows + 1, "", "the table does not fit in memory"});
+        return {};
+    }
+    if (bad) {
+        if (used != csv.size())
+            errors.push_back({c.rows + 1, "",
+                              "not valid CSV: a quote stands inside a field that does not begin with one, "
+                              "or a quoted field goes on after its closing quote"});
+        else
+            errors.push_back(
+                {c.rows + 1, "", "not valid CSV: a quoted field is not closed before the end of the table"});
+        return {};
+    }
+    return std::move(c.records);
+}
+
+// ---------------------------------------------------------------- columns
+
+enum class Kind {
+    NoHeader,
+    Sample,
+    Title,
+    Title2,
+    Unit,
+    Density,
+    CarbonateAs,
+    SulfideAs,
+    SilicaAs,
+    Nspec,
+    PH,
+    TempC,
+    GasUnit,
+    GasWeightFraction,
+    GasH2OMoleFraction,
+    GasH2OKg,
+    GasMode,
+    GasOnly,
+    Derrun,
+    Pluvrun,
+    Pfluid,
+    Sinc,
+    Slim,
+    Component,
+    Other,
+    Gas,
+    Mtrys
+};
+constexpr std::size_t kKinds = static_cast<std::size_t>(Kind::Mtrys) + 1;
+
+struct FixedColumn {
+    std::string_view name;
+    Kind kind;
+};
+
+constexpr std::array<FixedColumn, 22> kFixed{{
+    {"sample", Kind::Sample},
+    {"title", Kind::Title},
+    {"title2", Kind::Title2},
+    {"unit", Kind::Unit},
+    {"density", Kind::Density},
+    {"carbonate_as", Kind::CarbonateAs},
+    {"sulfide_as", Kind::SulfideAs},
+    {"silica_as", Kind::SilicaAs},
+    {"nspec", Kind::Nspec},
+    {"pH", Kind::PH},
+    {"temp_C", Kind::TempC},
+    {"gas_unit", Kind::GasUnit},
+    {"gas_weight_fraction", Kind::GasWeightFraction},
+    {"gas_h2o_mole_fraction", Kind::GasH2OMoleFraction},
+    {"gas_h2o_kg", Kind::GasH2OKg},
+    {"gas_mode", Kind::GasMode},
+    {"gas_only", Kind::GasOnly},
+    {"derrun", Kind::Derrun},
+    {"pluvrun", Kind::Pluvrun},
+    {"pfluid", Kind::Pfluid},
+    {"sinc", Kind::Sinc},
+    {"slim", Kind::Slim},
+}};
+
+std::string_view fixed_name(Kind k) {
+    for (const FixedColumn& f : kFixed)
+        if (f.kind == k) return f.name;
+    return "";
+}
+
+struct Column {
+    Kind kind = Kind::NoHeader;
+    std::string header;  // as headed, trimmed
+    int index = 0;       // the slot (component, mtrys) or gas slot (gas)
+    std::string name;    // the species name of an other: column
+};
+
+// Why a sample name cannot name a folder, or nothing when it can.
+std::optional<std::string> unsafe_sample(std::string_view s) {
+    if (s.size() > kSampleChars)
+        return "the sample name is " + std::to_string(s.size()) + " characters long; at most 64 are allowed";
+    if (s.front() == '.') return std::string("a sample name must not begin with a dot");
+    for (char c : s) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
+        if (!ok)
+            return "the sample name " + io::quoted_text(s) +
+                   " may hold only letters, digits, '-', '_' and '.' (it names the sample's folder)";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the table
+
+namespace {
+// The names a header may use: the catalogue's (with the slots each names),
+// the fixed columns', the gases' (gas slot 2 on).
+struct HeaderNames {
+    std::map<std::string, std::vector<int>, std::less<>> slots_named;
+    std::vector<std::string> components;  // each name once, in slot order
+    std::vector<std::string> columns;     // the components' and the fixed columns'
+    std::vector<std::string> gases;
+};
+
+}  // namespace
+
+struct Table::Impl {
+    DataCatalogue data;
+    int nslots = 0;  // component slots the database offers
+    int ngas = 0;
+    std::vector<Column> columns;
+    std::array<int, kKinds> fixed{};          // column of each fixed kind, or -1
+    std::array<int, kSlots + 1> component{};  // column of each slot, or -1
+    std::array<int, kSlots + 1> mtrys{};      // column of each slot's trial molality, or -1
+    std::vector<int> gas;                     // column of each gas slot (1-based), or -1
+    std::vector<int> others;                  // the other: columns in table order
+    std::vector<Record> rows;                 // the sample rows
+    std::vector<int> first_row_of_name;       // for a repeated sample name: the row that has it first; else 0
+    std::vector<TableError> errors;
+
+    void read_header(const Record& header);
+    RowResult work_out(const Record& r, int repeated_from) const;
+
+private:
+    void header_fault(const std::string& col, std::string message);
+    int slot_of(const HeaderNames& names, const std::string& col, std::string_view name, std::string_view prefix);
+    void gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c);
+    Column header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key);
+};
+
+namespace {
+
+// ---------------------------------------------------------------- one row
+
+// The fault of one row: the column and what is wrong.
+struct Fault {
+    std::string column;
+    std::string message;
+};
+
+// What a row asks for, once every cell has been read.
+struct Sample {
+    std::string name;
+    std::string title;
+    std::string title2;
+    bool gas_only = false;
+    std::optional<WaterUnit> unit;
+    bool density_from_cl = false;
+    std::optional<double> density;
+    std::array<std::optional<double>, kSlots + 1> amount{};  // as given, by slot
+    int nspec = 0;
+    std::array<int, 4> form{};  // answer of the form question of slots 5, 6, 7 (index 1..3), 0 = not given
+    std::vector<std::pair<std::string, double>> others;
+    double ph = 0.0;
+    double tempc = 0.0;
+    bool has_gas = false;
+    bool gas_in_moles = false;
+    std::vector<double> gas_amount;  // by gas slot, 1-based; slot 1 unused
+    double gas_fraction = 0.0;       // weight fraction of total gas in the discharge
+    double gas_h2o = 0.0;            // mole fraction (mole per cent input) or kilograms (moles input) of H2O gas
+    bool subtract = false;
+    RunFile derrun = RunFile::No;
+    RunFile pluvrun = RunFile::No;
+    std::array<double, 3> mixing{500.0, 0.0, 0.0};          // PFLUID, SINC, SLIM
+    std::array<std::optional<double>, kSlots + 1> trial{};  // mtrys given, by slot
+    bool any_trial = false;
+
+    double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
+    bool by_weight() const { return unit != WaterUnit::Moles; }
+};
+
+class RowReader {
+public:
+    RowReader(const Table::Impl& t, const Record& r) : t_(t), r_(r) {}
+
+    std::string_view cell(int col) const {
+        if (col < 0 || static_cast<std::size_t>(col) >= r_.cells.size()) return {};
+        return r_.cells[static_cast<std::size_t>(col)];
+    }
+    std::string_view value(int col) const { return trim(cell(col)); }
+    bool blank(int col) const { return value(col).empty(); }
+
+    int column_of(Kind k) const { return t_.fixed[static_cast<std::size_t>(k)]; }
+    std::string_view value(Kind k) const { return value(column_of(k)); }
+    bool blank(Kind k) const { return value(k).empty(); }
+
+    // The column's heading for a message; a fixed column that the table
+    // lacks goes by its own name.
+    std::string header(int col) const {
+        if (col >= 0 && static_cast<std::size_t>(col) < t_.columns.size()) {
+            const std::string& h = t_.columns[static_cast<std::size_t>(col)].header;
+            if (!h.empty()) return h;
+        }
+        return "column " + std::to_string(col + 1);
+    }
+    std::string header(Kind k) const {
+        const int col = column_of(k);
+        return col >= 0 ? header(col) : std::string(fixed_name(k));
+    }
+
+    std::optional<double> number(int col) const {
+        const std::string_view s = value(col);
+        if (s.empty()) return std::nullopt;
+        double v = 0.0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec == std::errc::result_out_of_range)
+            throw Fault{header(col), io::quoted_text(s) + " lies outside the range of numbers"};
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+            throw Fault{header(col), io::quoted_text(s) + " is not a number"};
+        if (!std::isfinite(v)) throw Fault{header(col), io::quoted_text(s) + " is not a finite number"};
+        return v;
+    }
+    std::optional<double> number(Kind k) const { return number(column_of(k)); }
+
+    double required(Kind k, std::string_view what) const {
+        const std::optional<double> v = number(k);
+        if (!v) throw Fault{header(k), "no " + std::string(what) + " given"};
+        return *v;
+    }
+
+    // One of the given words, compared without regard to case.
+    template <class T, std::size_t N>
+    std::optional<T> word(Kind k, const std::array<std::pair<std::string_view, T>, N>& choices) const {
+        const std::string_view s = value(k);
+        if (s.empty()) return std::nullopt;
+        std::string names;
+        for (const auto& [name, v] : choices) {
+            if (same_ignoring_case(s, name)) return v;
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        }
+        throw Fault{header(k), io::quoted_text(s) + " is not one of " + names};
+    }
+
+    const Table::Impl& table() const { return t_; }
+    const Record& record() const { return r_; }
+
+private:
+    const Table::Impl& t_;
+    const Record& r_;
+};
+
+constexpr std::array<std::pair<std::string_view, bool>, 2> kYesNo{{{"yes", true}, {"no", false}}};
+constexpr std::array<std::pair<std::string_view, int>, 5> kCarbonate{{
+    {"CO3", 1},
+    {"HCO3", 2},
+    {"H2CO3", 3},
+    {"CO2", 4},
+    {"C", 5},
+}};
+constexpr std::array<std::pair<std::string_view, int>, 3> kSulfide{{{"HS", 1}, {"H2S", 2}, {"S", 3}}};
+constexpr std::array<std::pair<std::string_view, int>, 2> kSilica{{{"SiO2", 1}, {"Si", 2}}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> kGasModes{{{"add", false}, {"subtract", true}}};
+constexpr std::array<std::pair<std::string_view, RunFile>, 3> kRunFiles{{
+    {"no", RunFile::No},
+    {"yes", RunFile::Yes},
+    {"gas", RunFile::Gas},
+}};
+
+std::string title_line(const RowReader& in, Kind k, std::string_view fallback) {
+    const int col = in.column_of(k);
+    std::string_view t = trim_right(in.cell(col));
+    if (trim(t).empty()) return std::string(fallback);
+    if (t.find_first_of("\r\n") != std::string_view::npos)
+        throw Fault{in.header(k), "a title line cannot hold a line break"};
+    if (t.size() > kTitleBytes)
+        throw Fault{in.header(k),
+                    "the title line is " + std::to_string(t.size()) + " bytes long; the program keeps 80"};
+    return std::string(t);
+}
+
+// What the water's cells give beyond the sample: the highest slot with an
+// amount cell filled in (a 0 counts), and the form of slots 5, 6 and 7 as
+// given (index 1..3).
+struct WaterGiven {
+    int highest = 0;
+    std::array<std::optional<int>, 4> forms{};
+};
+constexpr std::array<std::pair<Kind, int>, 3> kFormColumns{
+    {{Kind::CarbonateAs, 5}, {Kind::SulfideAs, 6}, {Kind::SilicaAs, 7}}};
+
+// The sample's name (it names the folder, so it comes first), values outside
+// the named columns, gas calculations only, and the title lines.
+void read_identity(const RowReader& in, int repeated_from, Sample& s) {
+    const Table::Impl& t = in.table();
+    s.name = std::string(in.value(Kind::Sample));
+    if (s.name.empty()) throw Fault{in.header(Kind::Sample), "no sample name"};
+    if (auto why = unsafe_sample(s.name)) throw Fault{in.header(Kind::Sample), *why};
+    if (repeated_from > 0)
+        throw Fault{in.header(Kind::Sample), "the sample " + io::quoted_text(s.name) +
+                                                 " is already the sample of row " + std::to_string(repeated_from)};
+
+    // Values outside the named columns.
+    for (std::size_t c = 0; c < in.record().cells.size(); ++c) {
+        const int col = static_cast<int>(c);
+        if (in.blank(col)) continue;
+        if (c >= t.columns.size()) throw Fault{in.header(col), "a value beyond the last column of the header"};
+        if (t.columns[c].kind == Kind::NoHeader) throw Fault{in.header(col), "a value in a column without a header"};
+    }
+
+    s.gas_only = in.word(Kind::GasOnly, kYesNo).value_or(false);
+    s.title = title_line(in, Kind::Title, s.name);
+    s.title2 = title_line(in, Kind::Title2, "");
+}
+
+// The water: unit, density, amounts, forms, additional species, pH and temperature.
+WaterGiven read_water(const RowReader& in, Sample& s) {
+    const Table::Impl& t = in.table();
+    WaterGiven given;
+    s.unit = in.word(Kind::Unit, kWaterUnits);
+    if (!s.unit && !s.gas_only) throw Fault{in.header(Kind::Unit), "no unit: ppm, ppt, percent, moles or mg/l"};
+    if (!in.blank(Kind::Density)) {
+        if (s.unit != WaterUnit::MgPerLitre)
+            throw Fault{in.header(Kind::Density), "a density is given only for an analysis in mg/l"};
+        if (same_ignoring_case(in.value(Kind::Density), "Cl"))
+            s.density_from_cl = true;
+        else
+            s.density = in.number(Kind::Density);
+    }
+
+    // Amounts, and the highest slot with a cell filled in (a 0 counts).
+    for (int slot = 1; slot <= t.nslots; ++slot) {
+        const int col = t.component[static_cast<std::size_t>(slot)];
+        if (col < 0 || in.blank(col)) continue;
+        s.amount[static_cast<std::size_t>(slot)] = in.number(col);
+        given.highest = slot;
+    }
+
+    given.forms[1] = in.word(Kind::CarbonateAs, kCarbonate);
+    given.forms[2] = in.word(Kind::SulfideAs, kSulfide);
+    given.forms[3] = in.word(Kind::SilicaAs, kSilica);
+
+    for (int col : t.others) {
+        const std::optional<double> v = in.number(col);
+        if (v) s.others.emplace_back(t.columns[static_cast<std::size_t>(col)].name, *v);
+    }
+
+    if (!s.gas_only) {
+        s.ph = in.required(Kind::PH, "pH");
+        s.tempc = in.required(Kind::TempC, "temperature");
+    }
+
+    return given;
+}
+
+// The gas analysis: amounts, unit, the coupling figures and the mode.
+void read_gas(const RowReader& in, Sample& s) {
+    const Table::Impl& t = in.table();
+    s.gas_amount.assign(static_cast<std::size_t>(t.ngas) + 1, 0.0);
+    for (int j = 2; j <= t.ngas; ++j) {
+        const int col = t.gas[static_cast<std::size_t>(j)];
+        if (col < 0 || in.blank(col)) continue;
+        s.gas_amount[static_cast<std::size_t>(j)] = *in.number(col);
+        s.has_gas = true;
+    }
+    if (s.gas_only && !s.has_gas)
+        throw Fault{in.header(Kind::GasOnly),
+                    "gas calculations only need a gas analysis, and no gas: cell is filled in"};
+    if (s.has_gas) {
+        const std::optional<GasUnit> gas_unit = in.word(Kind::GasUnit, kGasUnits);
+        if (!gas_unit)
+            throw Fault{in.header(Kind::GasUnit), "the row has a gas analysis but no gas_unit (molpct or moles)"};
+        s.gas_in_moles = *gas_unit == GasUnit::Moles;
+        s.gas_fraction = in.required(Kind::GasWeightFraction, "weight fraction of total gas in the discharge");
+        const Kind h2o = s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction;
+        const Kind other = s.gas_in_moles ? Kind::GasH2OMoleFraction : Kind::GasH2OKg;
+        if (!in.blank(other))
+            throw Fault{in.header(other), std::string(fixed_name(other)) + " does not go with gas_unit " +
+                                              (s.gas_in_moles ? "moles" : "molpct")};
+        s.gas_h2o = in.required(h2o, s.gas_in_moles ? "kilograms of H2O gas" : "mole fraction of H2O gas");
+        if (!s.gas_only) {
+            const std::optional<bool> subtract = in.word(Kind::GasMode, kGasModes);
+            if (!subtract)
+                throw Fault{in.header(Kind::GasMode), "the row has a gas analysis but no gas_mode (add or subtract)"};
+            s.subtract = *subtract;
+        }
+    }
+}
+
+// The highest slot: as given, or the highest filled-in slot raised to every
+// slot that the stoichiometry of a gas with an amount names.
+void read_highest_index(const RowReader& in, Sample& s, int given_highest) {
+    const Table::Impl& t = in.table();
+    if (!in.blank(Kind::Nspec)) {
+        const std::string_view text = in.value(Kind::Nspec);
+        int n = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+            throw Fault{in.header(Kind::Nspec), io::quoted_text(text) + " is not a whole number"};
+        if (n < 0 || n > kSlots) throw Fault{in.header(Kind::Nspec), "nspec must lie between 0 and 70"};
+        if (n > t.nslots)
+            throw Fault{in.header(Kind::Nspec),
+                        "KESTOBAN.QVN has only " + std::to_string(t.nslots) + " component lines from H+ on"};
+        s.nspec = n;
+        // Gas calculations only read no amount, so none is lost.
+        for (int slot = n + 1; slot <= t.nslots && !s.gas_only; ++slot)
+            if (s.amt(slot) != 0.0)
+                throw Fault{in.header(t.component[static_cast<std::size_t>(slot)]),
+                            "an amount in slot " + std::to_string(slot) + ", above nspec " + std::to_string(n) +
+                                ", would not be read"};
+    } else {
+        s.nspec = given_highest;
+        if (s.has_gas) {
+            for (int j = 1; j <= t.ngas; ++j) {
+                const double a = j == 1 ? s.gas_h2o : s.gas_amount[static_cast<std::size_t>(j)];
+                if (a == 0.0) continue;
+                for (int slot : t.data.gas_slots[static_cast<std::size_t>(j - 1)]) {
+                    if (slot > t.nslots) {
+                        const std::string col =
+                            j == 1 ? in.header(s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction)
+                                   : in.header(t.gas[static_cast<std::size_t>(j)]);
+                        throw Fault{col, "the gas " + t.data.gas_names[static_cast<std::size_t>(j - 1)] +
+                                             " goes to slot " + std::to_string(slot) + ", but KESTOBAN.QVN has only " +
+                                             std::to_string(t.nslots) + " component lines from H+ on"};
+                    }
+                    s.nspec = std::max(s.nspec, slot);
+                }
+            }
+        }
+    }
+}
+
+// What the water dialogue asks, against what the row gives: slots typed only
+// in moles, the water of a moles analysis, the forms, room for the
+// additional species.
+void check_water(const RowReader& in, Sample& s, const std::array<std::optional<int>, 4>& forms) {
+    const Table::Impl& t = in.table();
+    if (!s.gas_only) {
+        const int ist = s.by_weight() ? 3 : 1;
+        if (s.by_weight()) {
+            for (int slot = 1; slot <= 2 && slot <= t.nslots; ++slot)
+                if (s.amt(slot) != 0.0)
+                    throw Fault{in.header(t.component[static_cast<std::size_t>(slot)]),
+                                "the dialogue asks for " + t.data.slot_names[static_cast<std::size_t>(slot - 1)] +
+                                    " only in moles"};
+        } else {
+            if (!s.others.empty()) {
+                for (int col : t.others)
+                    if (!in.blank(col)) throw Fault{in.header(col), "additional species cannot be given in moles"};
+            }
+            if (s.nspec < 2 || s.amt(2) == 0.0) {
+                const int col = t.nslots >= 2 ? t.component[2] : -1;
+                throw Fault{col >= 0 ? in.header(col) : std::string("H2O"),
+                            "an analysis in moles needs the kilograms of water in slot 2"};
+            }
+        }
+        for (const auto& [kind, slot] : kFormColumns) {
+            const std::size_t q = static_cast<std::size_t>(slot - 4);
+            if (slot < ist || slot > s.nspec || s.amt(slot) == 0.0) continue;  // no form question
+            if (!forms[q])
+                throw Fault{in.header(kind), "the amount of " + t.data.slot_names[static_cast<std::size_t>(slot - 1)] +
+                                                 " is not zero, so its form must be given"};
+            s.form[q] = *forms[q];
+        }
+        if (s.by_weight() && !s.others.empty()) {
+            const int first = t.others.front();
+            if (s.nspec < 2)
+                throw Fault{in.header(first),
+                            "with nspec below 2, additional species would take the slots of H+ "
+                            "and the water"};
+            if (s.nspec + static_cast<int>(s.others.size()) > kSlots)
+                throw Fault{in.header(first), std::to_string(s.others.size()) +
+                                                  " additional species do not fit above nspec " +
+                                                  std::to_string(s.nspec) + " in 70 slots"};
+        }
+        if (s.has_gas && s.by_weight() && s.nspec < 2)
+            throw Fault{in.header(Kind::Nspec),
+                        "a gas recombination needs the water, slot 2, so nspec must be 2 or more"};
+    }
+}
+
+// The run files and the values their dialogue asks.
+void read_run_files(const RowReader& in, Sample& s) {
+    const Table::Impl& t = in.table();
+    s.derrun = in.word(Kind::Derrun, kRunFiles).value_or(RunFile::No);
+    s.pluvrun = in.word(Kind::Pluvrun, kRunFiles).value_or(RunFile::No);
+    for (const auto& [kind, choice] : {std::pair{Kind::Derrun, s.derrun}, std::pair{Kind::Pluvrun, s.pluvrun}}) {
+        if (s.gas_only && choice != RunFile::No)
+            throw Fault{in.header(kind), "a run of gas calculations only writes no run files"};
+        if (choice == RunFile::Gas && !s.has_gas)
+            throw Fault{in.header(kind), "the .GAS variant needs a gas analysis in the row"};
+    }
+    const std::array<Kind, 3> mixing{Kind::Pfluid, Kind::Sinc, Kind::Slim};
+    for (std::size_t k = 0; k < mixing.size(); ++k)
+        if (const std::optional<double> v = in.number(mixing[k])) s.mixing[k] = *v;
+    for (int slot = 1; slot <= t.nslots; ++slot) {
+        const int col = t.mtrys[static_cast<std::size_t>(slot)];
+        if (col < 0) continue;
+        if (const std::optional<double> v = in.number(col)) {
+            s.trial[static_cast<std::size_t>(slot)] = v;
+            s.any_trial = true;
+        }
+    }
+}
+
+// Reads every cell of the row and checks that the dialogue can take it.
+Sample read_sample(const RowReader& in, int repeated_from) {
+    Sample s;
+    read_identity(in, repeated_from, s);
+    const WaterGiven given = read_water(in, s);
+    read_gas(in, s);
+    read_highest_index(in, s, given.highest);
+    check_water(in, s, given.forms);
+    read_run_files(in, s);
+    return s;
+}
+
+// ---------------------------------------------------------------- the script
+
+class Script {
+public:
+    void line(std::string_view s) {
+        text_ += s;
+        text_ += '\n';
+    }
+    void number(double v) { line(shortest(v)); }
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+// The gas dialogue up to the direction question.
+void gas_answers(Script& out, const Sample& s, int ngas) {
+    out.line(shortest(answer_of(s.gas_in_moles ? GasUnit::Moles : GasUnit::MolePercent)));
+    for (int j = 2; j <= ngas; ++j) out.number(s.gas_amount[static_cast<std::size_t>(j)]);
+    out.line("N");  // nothing to correct
+    if (s.gas_in_moles)
+        out.line(shortest(s.gas_h2o) + " " + shortest(s.gas_fraction));
+    else
+        out.line(shortest(s.gas_fraction) + " " + shortest(s.gas_h2o));
+    out.line("N");  // keep these values
+}
+
+// The slots whose trial molality the dialogue asks: those of the converted
+// water analysis, H+ and the water always leading them by weight.
+std::vector<int> present_slots(const Sample& s) {
+    std::vector<int> list;
+    if (s.by_weight()) list = {1, 2};
+    for (int slot = s.by_weight() ? 3 : 1; slot <= s.nspec; ++slot)
+        if (s.amt(slot) != 0.0) list.push_back(slot);
+    return list;
+}
+
+// The run-file menu: the equilibrium file first, then the mixing file; the
+// trial molalities on the first pass when the row gives any.
+void run_file_answers(Script& out, const Sample& s) {
+    std::vector<std::pair<int, RunFile>> passes;
+    if (s.derrun != RunFile::No) passes.emplace_back(1, s.derrun);
+    if (s.pluvrun != RunFile::No) passes.emplace_back(2, s.pluvrun);
+    if (passes.empty()) {
+        out.line("0");
+        return;
+    }
+    const FileParams defaults;
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        const auto [menu, choice] = passes[p];
+        out.line(shortest(menu));
+        // The gas variant is offered after every recombination.
+        if (s.has_gas) out.line(choice == RunFile::Gas ? "Y" : "N");
+        if (p == 0 && s.any_trial) {
+            out.line("N");
+            for (int slot : present_slots(s)) {
+                const std::optional<double>& given = s.trial[static_cast<std::size_t>(slot)];
+                // The dialogue sets slot 1 from the pH on entry to the menu.
+                const double current = slot == 1 ? std::pow(10.0, -s.ph) : defaults.mtrys[slot];
+                out.number(given.value_or(current));
+            }
+        } else {
+            out.line("Y");  // keep the current trial molalities
+        }
+        if (menu == 2) out.line(shortest(s.mixing[0]) + " " + shortest(s.mixing[1]) + " " + shortest(s.mixing[2]));
+        out.line(p + 1 < passes.size() ? "Y" : "N");
+    }
+}
+
+std::string script_of(const Sample& s, const Table::Impl& t) {
+    Script out;
+    out.line(shortest(s.nspec));
+    out.line(s.title);
+    out.line(s.title2);
+    out.line(s.gas_only ? "Y" : "N");
+    if (s.gas_only) {
+        gas_answers(out, s, t.ngas);
+        return out.take();
+    }
+
+    const WaterUnit unit = *s.unit;
+    out.line(shortest(answer_of(unit)));
+    if (unit == WaterUnit::MgPerLitre) {
+        if (s.density_from_cl) {
+            out.line("2");
+        } else {
+            out.line("1");
+            out.number(s.density.value_or(1.0));
+        }
+    }
+    const int ist = s.by_weight() ? 3 : 1;
+    for (int slot = ist; slot <= s.nspec; ++slot) {
+        out.number(s.amt(slot));
+        if (slot >= 5 && slot <= 7 && s.amt(slot) != 0.0)
+            out.line(shortest(s.form[static_cast<std::size_t>(slot - 4)]));
+    }
+    if (s.by_weight()) {
+        for (const auto& [name, amount] : s.others) {
+            out.line(name);
+            out.number(amount);
+        }
+        // The names stop by themselves once slot 70 is filled.
+        if (s.nspec + static_cast<int>(s.others.size()) < kSlots) out.line("");
+    }
+    out.line("N");  // nothing to correct
+    out.line(shortest(s.ph) + " " + shortest(s.tempc));
+
+    out.line(s.has_gas ? "Y" : "N");
+    if (s.has_gas) {
+        gas_answers(out, s, t.ngas);
+        out.line(s.subtract ? "2" : "1");
+    }
+
+    run_file_answers(out, s);
+    return out.take();
+}
+
+}  // namespace
+
+RowResult Table::Impl::work_out(const Record& r, int repeated_from) const {
+    const RowReader in(*this, r);
+    try {
+        const Sample s = read_sample(in, repeated_from);
+        Job job;
+        job.row = r.row;
+        job.sample = s.name;
+        job.folder = s.name;
+        job.answers = script_of(s, *this);
+        job.unit = s.unit;
+        job.has_gas = s.has_gas;
+        job.gas_only = s.gas_only;
+        job.derrun = s.derrun;
+        job.pluvrun = s.pluvrun;
+        return job;
+    } catch (const Fault& f) {
+        return RowError{r.row, std::string(in.value(Kind::Sample)), f.column, f.message};
+    }
+}
+
+namespace {
+
+HeaderNames header_names(const DataCatalogue& data, int nslots, int ngas) {
+    HeaderNames n;
+    for (int slot = 1; slot <= nslots; ++slot) {
+        const std::string name(trim_right(data.slot_names[static_cast<std::size_t>(slot - 1)]));
+        if (n.slots_named[name].empty()) n.components.push_back(name);
+        n.slots_named[name].push_back(slot);
+    }
+    n.columns = n.components;
+    for (const FixedColumn& f : kFixed) n.columns.emplace_back(f.name);
+    for (int j = 2; j <= ngas; ++j) n.gases.emplace_back(trim_right(data.gas_names[static_cast<std::size_t>(j - 1)]));
+    return n;
+}
+
+}  // namespace
+
+// A table error of the header row.
+void Table::Impl::header_fault(const std::string& col, std::string message) {
+    errors.push_back({1, col, std::move(message)});
+}
+
+// The one slot a component name stands for (prefix: "" for a component
+// column, "mtrys:"), or -1 after a table error.
+int Table::Impl::slot_of(const HeaderNames& names, const std::string& col, std::string_view name,
+                         std::string_view prefix) {
+    const auto it = names.slots_named.find(name);
+    if (it == names.slots_named.end()) {
+        if (prefix.empty())
+            header_fault(col, "the column " + io::quoted_text(col) +
+                                  " is no column of the table and names no component of "
+                                  "KESTOBAN.QVN; the closest names: " +
+                                  closest(name, names.columns));
+        else
+            header_fault(col, "KESTOBAN.QVN has no component " + io::quoted_text(name) + " for the column " +
+                                  io::quoted_text(col) + "; the closest names: " + closest(name, names.components));
+        return -1;
+    }
+    if (it->second.size() > 1) {
+        header_fault(col, "KESTOBAN.QVN gives the name " + io::quoted_text(name) + " to slots " +
+                              std::to_string(it->second[0]) + " and " + std::to_string(it->second[1]) +
+                              ", so the column is ambiguous");
+        return -1;
+    }
+    return it->second.front();
+}
+
+// A gas: column: the gas slot it names, or a table error.
+void Table::Impl::gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c) {
+    const std::string water = ngas >= 1 ? std::string(trim_right(data.gas_names[0])) : "H2O";
+    if (gas_name == "H2O" || gas_name == water) {
+        header_fault(h,
+                     "the H2O gas is given by gas_h2o_mole_fraction (molpct) or gas_h2o_kg (moles), "
+                     "not by a gas: column");
+        return;
+    }
+    std::vector<int> found;
+    for (int j = 2; j <= ngas; ++j)
+        if (names.gases[static_cast<std::size_t>(j - 2)] == gas_name) found.push_back(j);
+    if (found.empty())
+        header_fault(h, "GAS.STO has no gas " + io::quoted_text(gas_name) +
+                            "; the closest names: " + closest(gas_name, names.gases));
+    else if (found.size() > 1)
+        header_fault(h, "GAS.STO gives the name " + io::quoted_text(gas_name) + " to gas slots " +
+                            std::to_string(found[0]) + " and " + std::to_string(found[1]) +
+                            ", so the column is ambiguous");
+    else
+        gas[static_cast<std::size_t>(found.front())] = c;
+}
+
+// Column c of the header: its kind and what it names; the key by which a
+// repeat of it is found (empty for a column without a header).
+Column Table::Impl::header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key) {
+    Column col;
+    col.header = std::string(trim(cell));
+    const std::string& h = col.header;
+    if (h.empty()) {
+        col.kind = Kind::NoHeader;
+    } else if (auto fixed_col = std::find_if(kFixed.begin(), kFixed.end(),
+                                             [&](const FixedColumn& f) { return same_ignoring_case(h, f.name); });
+               fixed_col != kFixed.end()) {
+        col.kind = fixed_col->kind;
+        key = "fixed:" + std::string(fixed_col->name);
+        fixed[static_cast<std::size_t>(col.kind)] = c;
+    } else if (auto other = after_prefix(h, "other:")) {
+        col.kind = Kind::Other;
+        col.name = std::string(*other);
+        key = "other:" + col.name;
+        if (col.name.empty())
+            header_fault(h, "an other: column must name its species");
+        else if (col.name.size() > kOtherNameChars)
+            header_fault(h, "the species name " + io::quoted_text(col.name) + " is longer than 20 characters");
+        else
+            others.push_back(c);
+    } else if (auto gas_name = after_prefix(h, "gas:")) {
+        col.kind = Kind::Gas;
+        key = "gas:" + std::string(*gas_name);
+        gas_column(names, h, *gas_name, c);
+    } else if (auto trial_name = after_prefix(h, "mtrys:")) {
+        col.kind = Kind::Mtrys;
+        key = "mtrys:" + std::string(*trial_name);
+        col.index = slot_of(names, h, *trial_name, "mtrys:");
+        if (col.index > 0) mtrys[static_cast<std::size_t>(col.index)] = c;
+    } else {
+        col.kind = Kind::Component;
+        key = "component:" + h;
+        col.index = slot_of(names, h, h, "");
+        if (col.index > 0) component[static_cast<std::size_t>(col.index)] = c;
+    }
+    return col;
+}
+
+void Table::Impl::read_header(const Record& header) {
+    fixed.fill(-1);
+    component.fill(-1);
+    mtrys.fill(-1);
+    gas.assign(static_cast<std::size_t>(ngas) + 1, -1);
+    const HeaderNames names = header_names(data, nslots, ngas);
+    std::map<std::string, std::string, std::less<>> seen;  // a key of each column, to find repeats
+    for (std::size_t c = 0; c < header.cells.size(); ++c) {
+        std::string key;
+        Column col = header_column(names, header.cells[c], static_cast<int>(c), key);
+        if (!key.empty()) {
+            auto [it, fresh] = seen.emplace(key, col.header);
+            if (!fresh)
+                header_fault(col.header, "the columns " + io::quoted_text(it->second) + " and " +
+                                             io::quoted_text(col.header) + " are one and the same");
+        }
+        columns.push_back(std::move(col));
+    }
+    if (fixed[static_cast<std::size_t>(Kind::Sample)] < 0) header_fault("sample", "the table has no sample column");
+}
+
+Table::Table(std::string_view csv, DataCatalogue data) {
+    auto impl = std::make_shared<Impl>();
+    impl->data = std::move(data);
+    impl->nslots = static_cast<int>(std::min<std::size_t>(impl->data.slot_names.size(), kSlots));
+    impl->ngas = static_cast<int>(impl->data.gas_names.size());
+    impl->data.gas_slots.resize(impl->data.gas_names.size());
+
+    std::vector<Record> records = parse_csv(csv, impl->errors);
+    if (impl->errors.empty() && records.empty())
+        impl->errors.push_back({1, "", "the table is empty: it has no header"});
+    if (impl->errors.empty()) impl->read_header(records.front());
+    if (impl->errors.empty()) {
+        // The first row with a usable sample name holds it; names that
+        // differ only in case count as one, as they would name one folder
+        // on some file systems.
+        const int sample_col = impl->fixed[static_cast<std::size_t>(Kind::Sample)];
+        std::map<std::string, int, std::less<>> first;
+        for (std::size_t k = 1; k < records.size(); ++k) {
+            Record& r = records[k];
+            if (std::all_of(r.cells.begin(), r.cells.end(), [](const std::string& c) { return trim(c).empty(); }))
+                continue;
+            int repeated_from = 0;
+            const std::string_view name = static_cast<std::size_t>(sample_col) < r.cells.size()
+                                              ? trim(r.cells[static_cast<std::size_t>(sample_col)])
+                                              : std::string_view();
+            if (!name.empty() && !unsafe_sample(name)) {
+                auto [it, fresh] = first.emplace(lowered(name), r.row);
+                if (!fresh) repeated_from = it->second;
+            }
+            impl->first_row_of_name.push_back(repeated_from);
+            impl->rows.push_back(std::move(r));
+        }
+    }
+    impl_ = std::move(impl);
+}
+
+const std::vector<TableError>& Table::errors() const { return impl_->errors; }
+
+std::size_t Table::size() const { return impl_->rows.size(); }
+
+RowResult Table::row(std::size_t k) const { return impl_->work_out(impl_->rows.at(k), impl_->first_row_of_name.at(k)); }
+
+std::vector<RowResult> Table::rows() const {
+    std::vector<RowResult> out;
+    out.reserve(size());
+    for (std::size_t k = 0; k < size(); ++k) out.push_back(row(k));
+    return out;
+}
+
+}  // namespace halmor::batch

@@ -1,0 +1,298 @@
+#include "summary/summary.hpp"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "io/text.hpp"
+
+namespace halmor {
+namespace {
+
+using io::shortest;
+
+using Json = nlohmann::ordered_json;
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+constexpr std::string_view kMolalitySuffix = " (mol/kgw)";
+constexpr std::string_view kRecombinedSuffix = " (mol/kgw, recombined)";
+
+constexpr std::array<std::string_view, 6> kLeading{summary_column::kSample, summary_column::kStatus,
+                                                   summary_column::kUnit,   summary_column::kPH,
+                                                   summary_column::kTempC,  summary_column::kDensity};
+constexpr std::array<std::string_view, 4> kBalance{summary_column::kCations, summary_column::kAnions,
+                                                   summary_column::kBalanceError, summary_column::kBalanceFlag};
+
+// Where a column stands in the header: its group, and its place in a group
+// of fixed order (first appearance decides within the other groups).
+std::pair<int, std::size_t> place(std::string_view name) {
+    if (auto it = std::find(kLeading.begin(), kLeading.end(), name); it != kLeading.end())
+        return {0, static_cast<std::size_t>(it - kLeading.begin())};
+    if (auto it = std::find(kBalance.begin(), kBalance.end(), name); it != kBalance.end())
+        return {2, static_cast<std::size_t>(it - kBalance.begin())};
+    if (ends_with(name, kRecombinedSuffix)) return {3, 0};
+    if (ends_with(name, kMolalitySuffix)) return {1, 0};
+    return {4, 0};
+}
+
+// A field as CSV holds it: quoted by libcsv only where a reader needs it.
+void put_field(std::string& out, std::string_view field) {
+    const bool needs_quotes = field.find_first_of(",\"\r\n") != std::string_view::npos ||
+                              (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
+                                                  field.back() == ' ' || field.back() == '\t'));
+    if (!needs_quotes) {
+        out += field;
+        return;
+    }
+    std::string quoted(2 * field.size() + 2, '\0');
+    const std::size_t n = csv_write(quoted.data(), quoted.size(), field.data(), field.size());
+    quoted.resize(n);
+    out += quoted;
+}
+
+std::string cell_text(const SummaryValue& v) {
+    if (const double* d = std::get_if<double>(&v)) return shortest(*d);
+    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+    return "";
+}
+
+// A text as a JSON string: nlohmann-json's escaping, invalid UTF-8 replaced.
+void put_string(std::string& out, const std::string& text) {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A line break and the indentation of depth levels; nothing when compact.
+void put_break(std::string& out, int indent, int depth) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(depth), ' ');
+}
+
+// JSON text of a tree laid out as nlohmann-json dumps it (compact for indent
+// -1), except that a floating-point number has the shortest digits of
+// std::to_chars, and one that is not finite is the string "inf", "-inf" or
+// "nan" (JSON has no such numbers). Every text is escaped as text: none is
+// taken for anything else.
+void put_json(std::string& out, const Json& j, int indent, int depth) {
+    if (j.is_object() || j.is_array()) {
+        const bool object = j.is_object();
+        if (j.empty()) {
+            out += object ? "{}" : "[]";
+            return;
+        }
+        out += object ? '{' : '[';
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it != j.begin()) out += ',';
+            put_break(out, indent, depth + 1);
+            if (object) {
+                put_string(out, it.key());
+                out += indent < 0 ? ":" : ": ";
+            }
+            put_json(out, it.value(), indent, depth + 1);
+        }
+        put_break(out, indent, depth);
+        out += object ? '}' : ']';
+    } else if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (std::isfinite(v))
+            out += shortest(v);
+        else
+            put_string(out, shortest(v));
+    } else {
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string json_text(const Json& j, int indent) {
+    std::string out;
+    put_json(out, j, indent, 0);
+    return out;
+}
+
+// The JSON value of a cell.
+Json value_json(const SummaryValue& v) {
+    if (const double* d = std::get_if<double>(&v)) return *d;
+    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+    return nullptr;
+}
+
+// The column's name, made unique in the sample: a name already taken gets
+// " #2", " #3"... (the summary's own columns never repeat; this keeps a
+// sample whole should two names of a database coincide).
+std::string unique_name(const std::string& name, std::unordered_set<std::string>& taken) {
+    if (taken.insert(name).second) return name;
+    for (int k = 2;; ++k) {
+        std::string other = name + " #" + std::to_string(k);
+        if (taken.insert(other).second) return other;
+    }
+}
+
+}  // namespace
+
+namespace summary_column {
+std::string molality(std::string_view species) { return std::string(species) + std::string(kMolalitySuffix); }
+std::string recombined(std::string_view species) { return std::string(species) + std::string(kRecombinedSuffix); }
+}  // namespace summary_column
+
+ChargeBalance charge_balance(const ChargeSums& sums) {
+    ChargeBalance b;
+    b.cations = sums.cations;
+    b.anions = sums.anions;
+    const double total = b.cations + b.anions;
+    if (total != 0.0) {
+        b.error = 100.0 * (b.cations - b.anions) / total;
+        b.high = std::fabs(*b.error) > 5.0;
+    }
+    return b;
+}
+
+void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
+    auto& c = record.columns;
+    c.emplace_back(summary_column::kCations, balance.cations);
+    c.emplace_back(summary_column::kAnions, balance.anions);
+    c.emplace_back(summary_column::kBalanceError,
+                   balance.error ? SummaryValue(*balance.error) : SummaryValue(std::monostate{}));
+    c.emplace_back(summary_column::kBalanceFlag,
+                   balance.high ? SummaryValue(std::string("high")) : SummaryValue(std::monostate{}));
+}
+
+RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its details are taken over
+    RenderedSample out;
+    out.cells.reserve(record.columns.size());
+    Json sample = Json::object();
+    // The column names differ: appended without a search for each.
+    auto& members = sample.get_ref<Json::object_t&>();
+    members.reserve(record.columns.size() + 1);
+    std::unordered_set<std::string> taken;
+    for (const auto& [column, value] : record.columns) {
+        std::string name = unique_name(column, taken);
+        std::string field;
+        const std::string text = cell_text(value);
+        if (!text.empty()) put_field(field, text);
+        members.emplace_back(name, value_json(value));
+        out.cells.emplace_back(std::move(name), std::move(field));
+    }
+    if (record.details) {
+        // Taken over when the record alone holds it, else copied.
+        Json details = record.details.use_count() == 1 ? std::move(*record.details) : Json(*record.details);
+        members.emplace_back(unique_name("details", taken), std::move(details));
+    }
+    out.json = json_text(sample, -1);
+    return out;
+}
+
+void Summary::add(RenderedSample sample) {
+    Row row;
+    row.ends.reserve(sample.cells.size());
+    for (auto& [name, field] : sample.cells) {
+        const auto [at, added] = column_index_.try_emplace(name, columns_.size());
+        if (added) columns_.push_back(name);
+        row.fields += field;
+        row.ends.emplace_back(static_cast<std::uint32_t>(at->second), static_cast<std::uint32_t>(row.fields.size()));
+    }
+    row.fields.shrink_to_fit();
+    rows_.push_back(std::move(row));
+    sample.json.shrink_to_fit();
+    objects_.push_back(std::move(sample.json));
+}
+
+std::string Summary::csv() const {
+    std::string text;
+    write_csv([&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void Summary::write_csv(const std::function<void(std::string_view)>& out) const {
+    // Columns in order of first appearance, then grouped.
+    std::vector<std::size_t> order(columns_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return place(columns_[a]) < place(columns_[b]); });
+    std::vector<std::size_t> position(columns_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
+
+    std::string line;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0) line += ',';
+        put_field(line, columns_[order[k]]);
+    }
+    line += "\r\n";
+    out(line);
+    std::vector<std::string_view> cells(columns_.size());
+    for (const Row& row : rows_) {
+        std::fill(cells.begin(), cells.end(), std::string_view{});
+        std::uint32_t from = 0;
+        for (const auto& [column, end] : row.ends) {
+            cells[position[column]] = std::string_view(row.fields).substr(from, end - from);
+            from = end;
+        }
+        line.clear();
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k > 0) line += ',';
+            line += cells[k];
+        }
+        line += "\r\n";
+        out(line);
+    }
+}
+
+std::string Summary::json(std::string_view program, std::string_view version) const {
+    std::string text;
+    write_json(program, version, [&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void Summary::write_json(std::string_view program, std::string_view version,
+                         const std::function<void(std::string_view)>& out) const {
+    Json doc;
+    doc["program"] = std::string(program);
+    doc["version"] = std::string(version);
+    doc["units"] = {
+        {std::string(summary_column::kPH), "pH scale"},
+        {std::string(summary_column::kTempC), "deg. C"},
+        {std::string(summary_column::kDensity), "g/cm3"},
+        {summary_column::molality("NAME"), "mol per kg of water"},
+        {std::string(summary_column::kCations), "meq per kg of water"},
+        {std::string(summary_column::kAnions), "meq per kg of water"},
+        {std::string(summary_column::kBalanceError), "per cent"},
+        {summary_column::recombined("NAME"), "mol per kg of water, after the gas was added or subtracted"},
+    };
+    doc["charge_balance"] = {
+        {"formula", "100 * (cations - anions) / (cations + anions)"},
+        {"cations", "1000 * sum of charge * molality over the species of positive charge"},
+        {"anions", "1000 * sum of |charge| * molality over the species of negative charge"},
+        {"species", "the converted species of the report's table; additional species are not in it"},
+        {"flag", "high when the magnitude of the error is above 5 per cent"},
+    };
+    for (const auto& [key, value] : described_) doc[key] = *value;
+    // The samples one to a line, each compact: the document stays readable
+    // and a line-oriented tool can take it sample by sample.
+    doc["samples"] = Json::array();
+    const std::string head = json_text(doc, 2);
+    const std::size_t empty_array = head.rfind("[]");
+    out(std::string_view(head).substr(0, empty_array));
+    out("[");
+    for (std::size_t k = 0; k < objects_.size(); ++k) {
+        out(k == 0 ? "\n    " : ",\n    ");
+        out(objects_[k]);
+    }
+    out(objects_.empty() ? "]" : "\n  ]");
+    out(std::string_view(head).substr(empty_array + 2));
+    out("\n");
+}
+
+void Summary::describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value) {
+    described_.emplace_back(std::move(key), std::move(value));
+}
+
+}  // namespace halmor

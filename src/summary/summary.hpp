@@ -1,0 +1,116 @@
+// The summary of many runs: one row (CSV) or one object (JSON) per sample,
+// with the figures of each run's report, and the charge balance worked out
+// from the report's molalities. Pure: the texts are returned, not written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "model/reported.hpp"
+
+namespace halmor {
+
+// A cell of the summary: blank, a number, or text.
+using SummaryValue = std::variant<std::monostate, double, std::string>;
+
+// One sample: its cells by column name, in the order the caller gives them,
+// and details that only the JSON carries.
+struct SampleRecord {
+    std::vector<std::pair<std::string, SummaryValue>> columns;
+    // A JSON object put under "details" in the sample's JSON object, such as
+    // the reasons of each figure; none when null.
+    std::shared_ptr<nlohmann::ordered_json> details;
+};
+
+// Column names shared by the driver and the summary.
+namespace summary_column {
+inline constexpr std::string_view kSample = "sample";
+inline constexpr std::string_view kStatus = "status";
+inline constexpr std::string_view kUnit = "unit";
+inline constexpr std::string_view kPH = "pH";
+inline constexpr std::string_view kTempC = "temp_C";
+inline constexpr std::string_view kDensity = "density (g/cm3)";
+inline constexpr std::string_view kCations = "cations (meq/kgw)";
+inline constexpr std::string_view kAnions = "anions (meq/kgw)";
+inline constexpr std::string_view kBalanceError = "charge balance error (%)";
+inline constexpr std::string_view kBalanceFlag = "charge balance flag";
+// "NAME (mol/kgw)": the molality of a species of the report's table.
+std::string molality(std::string_view species);
+// "NAME (mol/kgw, recombined)": its molality after the gas was added or subtracted.
+std::string recombined(std::string_view species);
+}  // namespace summary_column
+
+struct ChargeBalance {
+    double cations = 0.0;         // meq per kg of water: 1000 x sum of charge x molality, charge > 0
+    double anions = 0.0;          // meq per kg of water: the same for charge < 0, as a positive figure
+    std::optional<double> error;  // 100 x (cations - anions) / (cations + anions); none when both are 0
+    bool high = false;            // the error's magnitude is above 5 per cent
+};
+
+// The balance of the sums of the report's rows.
+ChargeBalance charge_balance(const ChargeSums& sums);
+
+// The four charge-balance cells, appended to a record: the sums, the error
+// (blank when there is none) and the flag ("high" or blank).
+void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
+
+// A sample as the summary keeps it: each cell as its CSV field, and its JSON
+// object as compact text. Made apart from the Summary (a batch's worker
+// threads make them), so the summary holds text, not a tree per sample.
+struct RenderedSample {
+    std::vector<std::pair<std::string, std::string>> cells;  // column name, CSV field
+    std::string json;
+};
+
+// Renders a sample; any texts will do (a column name that appears twice in
+// the sample takes " #2" after it).
+RenderedSample render(SampleRecord record);
+
+class Summary {
+public:
+    // Adds a sample after the ones already added (rendered here, or before).
+    void add(SampleRecord record) { add(render(std::move(record))); }
+    void add(RenderedSample sample);
+
+    // The CSV text: a header of every column used, the fixed ones first, then
+    // the molalities, the charge balance and the recombined molalities (each
+    // group in order of first appearance), then any others; one row per sample.
+    std::string csv() const;
+    // The same, handed out in pieces (a line at a time), so that a file can
+    // take it without the whole text in memory.
+    void write_csv(const std::function<void(std::string_view)>& out) const;
+    // An entry of the JSON document beside the samples (what every sample's
+    // figures share, such as the equations of the geothermometers).
+    void describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value);
+    // The JSON text: program, version, units, the charge-balance formula, the
+    // described entries, and the samples in the order added, one to a line.
+    std::string json(std::string_view program, std::string_view version) const;
+    void write_json(std::string_view program, std::string_view version,
+                    const std::function<void(std::string_view)>& out) const;
+
+private:
+    std::vector<std::string> columns_;  // every column, in order of first appearance
+    std::unordered_map<std::string, std::size_t> column_index_;
+    // Per sample: its fields one after the other, and for each its column and
+    // where it ends in them.
+    struct Row {
+        std::string fields;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+    };
+    std::vector<Row> rows_;
+    std::vector<std::string> objects_;  // the samples' JSON objects
+    std::vector<std::pair<std::string, std::shared_ptr<const nlohmann::ordered_json>>> described_;
+};
+
+}  // namespace halmor

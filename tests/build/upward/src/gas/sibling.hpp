@@ -1,0 +1,1 @@
+#include "aqueous/catalogue.hpp"
