@@ -2,6 +2,7 @@
 # floors below it, never above. Run with -DSOURCE_DIR=<dir holding src/>.
 set(floor_io 0)
 set(floor_model 1)
+set(floor_interpret 1)
 set(floor_aqueous 2)
 set(floor_gas 2)
 set(floor_runfiles 2)
