@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
         double hv = 0.0;
         if (w.size() != 5 || !number(w[1], given) || !number(w[2], other) || !number(w[3], hl) ||
             !number(w[4], hv) || (w[0] != "pressure" && w[0] != "temperature")) {
-            std::printf("FAILED: a line the reference should not print: %.*s\n", static_cast<int>(line.size()),
-                        line.data());
+            std::printf("FAILED: a line the reference should not print: %.*s\n",
+                        static_cast<int>(line.size()), line.data());
             return 1;
         }
         const bool at_pressure = w[0] == "pressure";
@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
             at_pressure ? steam::saturation_at_pressure(given) : steam::saturation_at_temperature(given);
         if (!ours.ok()) {
             ++refused;
-            std::printf("FAILED at %s: refused (%.*s)\n", at.c_str(), static_cast<int>(steam::describe(ours.fault).size()),
+            std::printf("FAILED at %s: refused (%.*s)\n", at.c_str(),
+                        static_cast<int>(steam::describe(ours.fault).size()),
                         steam::describe(ours.fault).data());
             continue;
         }
@@ -195,8 +196,8 @@ int main(int argc, char** argv) {
                 by_temperature);
     int failures = refused;
     for (const Worst* worst : {&t_sat, &p_sat, &h_liquid, &h_vapour}) {
-        std::printf("largest deviation of %-5s %.3g %s (tolerance %.3g) at %s\n", worst->what, worst->deviation,
-                    worst->unit, worst->tolerance, worst->where.c_str());
+        std::printf("largest deviation of %-5s %.3g %s (tolerance %.3g) at %s\n", worst->what,
+                    worst->deviation, worst->unit, worst->tolerance, worst->where.c_str());
         failures += worst->failures;
     }
     if (by_pressure == 0 || by_temperature == 0) {

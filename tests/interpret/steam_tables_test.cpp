@@ -80,7 +80,8 @@ TEST(SteamTables, VerificationValuesOfTheRelease) {
         double given;
         std::string_view expected;
     };
-    for (const Line& c : {Line{300, "0.353658941e-2"}, Line{500, "0.263889776e1"}, Line{600, "0.123443146e2"}}) {
+    for (const Line& c :
+         {Line{300, "0.353658941e-2"}, Line{500, "0.263889776e1"}, Line{600, "0.123443146e2"}}) {
         SCOPED_TRACE("saturation pressure at " + std::to_string(c.given) + " K");
         const steam::Result<double> p = steam::saturation_pressure_mpa(c.given);
         ASSERT_TRUE(p.ok());
@@ -94,13 +95,13 @@ TEST(SteamTables, VerificationValuesOfTheRelease) {
     }
 }
 
-// IAPWS fixes the triple point (273.16 K, 611.657 Pa) and measures the normal
-// boiling point at 373.1243 K (101.325 kPa). The formulations take the
+// IAPWS gives the triple point as 273.16 K and 611.657 Pa, and the normal
+// boiling point as 373.1243 K (at 101.325 kPa). The formulations take the
 // liquid's internal energy and entropy as zero at the triple point, so there
 // its enthalpy is p v = 611.657 Pa * 0.00100021 m3/kg = 0.000611783 kJ/kg;
 // 1 K above it, about cp * 0.99 K = 4.22 * 0.99 = 4.18 kJ/kg. The vapour's is
 // the latent heat at 0.01 C, 2500.9 kJ/kg in the printed tables.
-TEST(SteamTables, PointsFixedByDefinition) {
+TEST(SteamTables, TriplePointAndNormalBoilingPoint) {
     const steam::Result<double> p_triple = steam::saturation_pressure_mpa(steam::triple_point_temperature_k);
     ASSERT_TRUE(p_triple.ok());
     EXPECT_NEAR(p_triple.value, 611.657e-6, 1e-11);
@@ -109,12 +110,14 @@ TEST(SteamTables, PointsFixedByDefinition) {
     ASSERT_TRUE(t_boiling.ok());
     EXPECT_NEAR(t_boiling.value, 373.1243, 1e-4);
 
-    const steam::Result<steam::Saturation> triple = steam::saturation_at_temperature(steam::triple_point_temperature_k);
+    const steam::Result<steam::Saturation> triple =
+        steam::saturation_at_temperature(steam::triple_point_temperature_k);
     ASSERT_TRUE(triple.ok());
     EXPECT_NEAR(triple.value.liquid_enthalpy_kj_kg, 0.000611783, 1e-6);
     EXPECT_NEAR(triple.value.vapour_enthalpy_kj_kg, 2500.9, 0.05);
 
-    const steam::Result<steam::Saturation> one_degree = steam::saturation_at_temperature(steam::kelvin_from_celsius(1.0));
+    const steam::Result<steam::Saturation> one_degree =
+        steam::saturation_at_temperature(steam::kelvin_from_celsius(1.0));
     ASSERT_TRUE(one_degree.ok());
     EXPECT_NEAR(one_degree.value.liquid_enthalpy_kj_kg, 4.18, 0.01);
 }
@@ -205,8 +208,10 @@ TEST(SteamTables, SingleRegionsIncludeTheSaturationLine) {
         SCOPED_TRACE(std::to_string(bar) + " bar");
         const steam::Result<steam::Saturation> s = steam::saturation_at_pressure(steam::mpa_from_bar(bar));
         ASSERT_TRUE(s.ok());
-        const steam::Result<double> hl = steam::liquid_enthalpy_kj_kg(s.value.temperature_k, s.value.pressure_mpa);
-        const steam::Result<double> hv = steam::vapour_enthalpy_kj_kg(s.value.temperature_k, s.value.pressure_mpa);
+        const steam::Result<double> hl =
+            steam::liquid_enthalpy_kj_kg(s.value.temperature_k, s.value.pressure_mpa);
+        const steam::Result<double> hv =
+            steam::vapour_enthalpy_kj_kg(s.value.temperature_k, s.value.pressure_mpa);
         ASSERT_TRUE(hl.ok() && hv.ok());
         EXPECT_EQ(hl.value, s.value.liquid_enthalpy_kj_kg);
         EXPECT_EQ(hv.value, s.value.vapour_enthalpy_kj_kg);
@@ -279,13 +284,16 @@ TEST(SteamTables, RefusalsOutsideTheRange) {
         {"h_v at 0.006 bar", hv_at_p(0.0006), Fault::below_triple_point},
         {"h_v at the critical point", hv_at_p(pc), Fault::near_critical_point},
         {"h_v at +inf", hv_at_p(inf), Fault::near_critical_point},
-        {"liquid below its saturation pressure", steam::liquid_enthalpy_kj_kg(300, 0.003), Fault::outside_region},
+        {"liquid below its saturation pressure", steam::liquid_enthalpy_kj_kg(300, 0.003),
+         Fault::outside_region},
         {"liquid above 623.15 K", steam::liquid_enthalpy_kj_kg(650, 30), Fault::outside_region},
         {"liquid above 100 MPa", steam::liquid_enthalpy_kj_kg(300, 120), Fault::outside_region},
         {"liquid below 273.15 K", steam::liquid_enthalpy_kj_kg(273, 1), Fault::outside_region},
         {"liquid at NaN MPa", steam::liquid_enthalpy_kj_kg(300, nan), Fault::not_a_number},
-        {"vapour above its saturation pressure", steam::vapour_enthalpy_kj_kg(300, 0.004), Fault::outside_region},
-        {"vapour above the region 2/3 boundary", steam::vapour_enthalpy_kj_kg(700, 40), Fault::outside_region},
+        {"vapour above its saturation pressure", steam::vapour_enthalpy_kj_kg(300, 0.004),
+         Fault::outside_region},
+        {"vapour above the region 2/3 boundary", steam::vapour_enthalpy_kj_kg(700, 40),
+         Fault::outside_region},
         {"vapour above 1073.15 K", steam::vapour_enthalpy_kj_kg(1100, 1), Fault::outside_region},
         {"vapour at no pressure", steam::vapour_enthalpy_kj_kg(300, 0), Fault::outside_region},
         {"vapour at NaN K", steam::vapour_enthalpy_kj_kg(nan, 0.001), Fault::not_a_number},
