@@ -9,6 +9,7 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -54,6 +55,7 @@ bool FreeFormReader::value(std::string_view& text) {
         after_separator_ = false;
         if (!taken_.empty()) taken_ += " and ";
         taken_ += token;
+        look_for_decimal_comma(token);
         const std::size_t star = token.find('*');
         if (star == std::string_view::npos) {
             text = token;
@@ -72,6 +74,22 @@ bool FreeFormReader::value(std::string_view& text) {
         text = repeat_value_;
         return true;
     }
+}
+
+void FreeFormReader::look_for_decimal_comma(std::string_view token) {
+    if (!decimal_comma_.empty() || token.empty() || !is_digit(token.back())) return;
+    if (pos_ + 1 >= line_.size() || line_[pos_] != ',' || !is_digit(line_[pos_ + 1])) return;
+    std::size_t end = pos_ + 1;
+    while (end < line_.size() && !ends_value(line_[end])) ++end;
+    const std::string_view after = line_.substr(pos_ + 1, end - pos_ - 1);
+    // A value that has its point already (7.5,25) is one of two values.
+    std::string joined(token);
+    joined += '.';
+    joined += after;
+    double v = 0.0;
+    if (token.find('.') != std::string_view::npos || parse_real(joined, 0, v) != RealParse::Ok) return;
+    decimal_comma_ = std::string(token) + ',' + std::string(after);
+    decimal_comma_line_ = std::string(line_);
 }
 
 void FreeFormReader::get(int& v) {

@@ -251,13 +251,13 @@ bool read_statement(Io& io, At at, bool end_branch, Make&& make, Args&&... args)
         Reader r = make(io.source(at.unit, at.where));
         (get(r, args), ...);
         const ReadStatus status = r.finish();
-        constexpr FailureKind bad =
-            std::is_same_v<Reader, FreeFormReader> ? FailureKind::MalformedValue : FailureKind::MalformedField;
-        const Io::Then then = io.after_read(at.unit, status, r.trouble(), end_branch, bad, at.where);
-        if (then == Io::Then::Done) {
-            if constexpr (std::is_same_v<Reader, FreeFormReader>) io.after_free_form(at.unit, r);
-            return true;
-        }
+        constexpr bool free_form = std::is_same_v<Reader, FreeFormReader>;
+        constexpr FailureKind bad = free_form ? FailureKind::MalformedValue : FailureKind::MalformedField;
+        Io::Then then = Io::Then::Done;
+        if constexpr (free_form)
+            if (status == ReadStatus::Done) then = io.after_free_form(at.unit, r);
+        if (then == Io::Then::Done) then = io.after_read(at.unit, status, r.trouble(), end_branch, bad, at.where);
+        if (then == Io::Then::Done) return true;
         if (then == Io::Then::Ended) return false;
         snap.rewind();
         (snap.restore(args), ...);

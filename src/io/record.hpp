@@ -139,15 +139,21 @@ public:
     ReadStatus finish() const { return status_; }
     const std::string& trouble() const { return trouble_; }
 
-    // What the read left of its last line, unread.
-    std::string_view rest() const { return pos_ < line_.size() ? line_.substr(pos_) : std::string_view{}; }
     // The values the read took, as typed ("8 and 65").
     const std::string& taken() const { return taken_; }
+    // The first value the read took that a comma joins to digits after it,
+    // the two reading as one number with a point in the comma's place
+    // ("8,65": the decimal comma of 8.65), and the answer line that holds
+    // it; both empty when there is none.
+    const std::string& decimal_comma() const { return decimal_comma_; }
+    const std::string& decimal_comma_line() const { return decimal_comma_line_; }
 
 private:
     // The next value for a variable: its text, empty for a null value; false
     // when there is none (end, slash, trouble).
     bool value(std::string_view& text);
+    // Notes the decimal comma that may follow the value token ending at pos_.
+    void look_for_decimal_comma(std::string_view token);
 
     LineSource& source_;
     std::string_view line_;
@@ -159,6 +165,8 @@ private:
     ReadStatus status_ = ReadStatus::Done;
     std::string trouble_;
     std::string taken_;
+    std::string decimal_comma_;
+    std::string decimal_comma_line_;
 };
 
 }  // namespace halmor::io

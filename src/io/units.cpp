@@ -36,10 +36,13 @@ private:
 // Console lines: the first character of each is a control character, blank
 // for an ordinary line, 0 for an empty line first, 1 for a new page. What is
 // shown since the last read is kept, to be shown again when an answer is
-// asked again, and its last line names the question in diagnostics.
+// asked again; the first line with text of the last write statement that
+// wrote any names the question in diagnostics and warnings.
 class Io::ConsoleOut final : public LineSink {
 public:
     explicit ConsoleOut(Io& io) : io_(io) {}
+    // A write statement starts.
+    void statement() { statement_started_ = true; }
     void line(std::string_view l) override {
         std::string_view control;
         if (!l.empty()) {
@@ -51,9 +54,10 @@ public:
         show(l);
         show("\n");
         const std::size_t first = l.find_first_not_of(' ');
-        if (first != std::string_view::npos) {
+        if (first != std::string_view::npos && statement_started_) {
+            statement_started_ = false;
             const std::size_t last = l.find_last_not_of(' ');
-            last_line.assign(l.substr(first, std::min<std::size_t>(last + 1 - first, 200)));
+            question.assign(l.substr(first, std::min<std::size_t>(last + 1 - first, 200)));
         }
     }
     void show(std::string_view s) {
@@ -63,11 +67,12 @@ public:
     void shown_again() { io_.console_.write(shown); }
 
     static constexpr std::size_t kKeep = std::size_t{16} * 1024;
-    std::string shown;      // what the console showed since the last read
-    std::string last_line;  // the last line shown that is not blank
+    std::string shown;     // what the console showed since the last read
+    std::string question;  // the question's first line
 
 private:
     Io& io_;
+    bool statement_started_ = false;
 };
 
 Io::Io(Console& console, Folders folders, IoOptions options)
@@ -164,7 +169,10 @@ int Io::lines_read(int number) {
 
 LineSink& Io::sink(int number, Place where) {
     Unit& u = unit(number, where);
-    if (u.kind == Unit::Kind::ConsoleOut) return *console_out_;
+    if (u.kind == Unit::Kind::ConsoleOut) {
+        console_out_->statement();
+        return *console_out_;
+    }
     if (u.kind == Unit::Kind::Out) return *u.out;
     fault("write to a unit connected for reading", where);
 }
@@ -196,8 +204,8 @@ bool Io::may_ask_again(int number) const {
 }
 
 std::string Io::question() const {
-    return console_out_ && !console_out_->last_line.empty() ? quoted_text(console_out_->last_line, 80)
-                                                            : std::string("the first question");
+    return console_out_ && !console_out_->question.empty() ? quoted_text(console_out_->question, 80)
+                                                           : std::string("the first question");
 }
 
 Io::Then Io::after_read(int number, ReadStatus status, const std::string& trouble, bool end_branch, FailureKind bad,
@@ -232,40 +240,30 @@ Io::Then Io::after_read(int number, ReadStatus status, const std::string& troubl
     throw Failure(bad, u.name() + " line " + std::to_string(u.data->line_number()) + ": " + trouble, where);
 }
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// A comma directly between two digits, as a decimal comma is typed.
-bool has_decimal_comma(std::string_view s) {
-    for (std::size_t i = 1; i + 1 < s.size(); ++i)
-        if (s[i] == ',' && is_digit(s[i - 1]) && is_digit(s[i + 1])) return true;
-    return false;
-}
-
-// Whether s holds a value that reads as a number.
-bool holds_number(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ',')) ++i;
-        const std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != ',' && s[i] != '/') ++i;
-        double v = 0.0;
-        if (i > start && parse_real(s.substr(start, i - start), 0, v) == RealParse::Ok) return true;
-        if (i < s.size() && s[i] == '/') return false;
-        if (i == start) ++i;
-    }
-    return false;
-}
-
-}  // namespace
-
-void Io::after_free_form(int number, const FreeFormReader& r) {
+Io::Then Io::after_free_form(int number, const FreeFormReader& r) {
     const Unit* u = find(number);
-    if (!u || u->kind != Unit::Kind::ConsoleIn || !console_.warnings()) return;
-    if (!has_decimal_comma(answer_) || !holds_number(r.rest())) return;
-    warn("answer line " + std::to_string(answer_line_) + " " + quoted_text(answer_) + " was read as " + r.taken() +
+    if (!u || u->kind != Unit::Kind::ConsoleIn || r.decimal_comma().empty()) return Then::Done;
+    const std::string& pair = r.decimal_comma();
+    if (console_.interactive()) {
+        std::string point = pair;
+        std::string blank = pair;
+        point[point.find(',')] = '.';
+        blank[blank.find(',')] = ' ';
+        console_.error_line("halmor: " + quoted_text(r.decimal_comma_line()) +
+                            " has a comma between digits and would be read as " + r.taken() +
+                            "; please type the answer again, with " + point + " for a decimal or " + blank +
+                            " for two values");
+        console_out_->shown_again();
+        return Then::AskAgain;
+    }
+    warn("the answer " + quoted_text(r.decimal_comma_line()) + " to " + question() + " (answer line " +
+         std::to_string(answer_line_) + ") was read as " + r.taken() +
          "; a comma separates values, so type decimals with a point");
+    return Then::Done;
+}
+
+void Io::end_of_heading() {
+    if (console_out_) console_out_->shown.clear();
 }
 
 void Io::warn(std::string_view text) {

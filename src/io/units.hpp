@@ -74,8 +74,14 @@ public:
     // A value that cannot be read is a failure of the given kind.
     Then after_read(int unit, ReadStatus status, const std::string& trouble, bool end_branch, FailureKind bad,
                     Place where);
-    // After a free-form console read: the warning on a decimal comma.
-    void after_free_form(int unit, const FreeFormReader& r);
+    // Before a free-form console read is taken: an answer with a comma
+    // between digits (8,65) is asked again where a person may type it again,
+    // with a note on how it would be read and what to type for each meaning
+    // (AskAgain); elsewhere it is taken as read, with a warning (Done).
+    Then after_free_form(int unit, const FreeFormReader& r);
+    // The console's heading is written: an answer asked again shows what
+    // follows it, not the heading again.
+    void end_of_heading();
 
     // A warning to a person, when warnings reach one: one line on the error
     // stream, and kept with the others of the run.

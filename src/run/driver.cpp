@@ -39,6 +39,7 @@ void dialogue(Run& run) {
     io.open_old(r.input.iudbf, kCatalogueFile, io::Place::here());
     io.open_unknown(r.outpu.iurep, "HALOUT.DAT", io::Place::here());
     write(io, r.outpu.iuscr, "(/,30X,A,/,/)", "Program HALMOR ");
+    io.end_of_heading();  // the banner is shown once, also when the first answer is asked again
 
     if (catalogue(io, r) == Outcome::Stop) return;  // the database has no H+ line
     const bool gas_only = title_step(io, r);

@@ -335,6 +335,48 @@ TEST(FreeFormRead, Table) {
     }
 }
 
+// A comma directly between digits that would make one number with a point
+// in its place is a decimal comma typed by habit: the reader names the first
+// one among the values it took (or cut off by the comma) and its line.
+TEST(FreeFormRead, DecimalCommaIsNamed) {
+    const struct {
+        const char* kinds;
+        std::vector<std::string> lines;
+        std::string comma;  // empty: none
+    } cases[] = {
+        {"rr", {"8,65"}, "8,65"},
+        {"rr", {"8,65 250"}, "8,65"},
+        {"rr", {"0,05 0,98"}, "0,05"},
+        {"rrr", {"1,2,3"}, "1,2"},
+        {"r", {"35,5"}, "35,5"},     // the 5 is not read: the comma cut it off
+        {"rr", {"7 25,5"}, "25,5"},  // likewise
+        {"i", {"3,2"}, "3,2"},
+        {"rr", {"-1,5e3 2"}, "-1,5e3"},
+        {"rr", {"", "7 12,5"}, "12,5"},
+        // Not a decimal: a value with its point already, a blank or a second
+        // comma beside the comma, a joined text that is no number, a repeat,
+        // a comma beyond the values taken.
+        {"rr", {"7.5,25"}, ""},
+        {"rr", {"7, 25"}, ""},
+        {"rr", {"7 ,25"}, ""},
+        {"rrr", {"7,,25"}, ""},
+        {"rr", {"1e3,5 2"}, ""},
+        {"rr", {"2*8,5"}, ""},
+        {"rr", {"7 25 lab 1,5"}, ""},
+        {"rr", {"7 25", "1,5"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kinds) + " " + show(c.lines));
+        ListVars v(c.kinds);
+        Lines src(c.lines);
+        FreeFormReader r(src);
+        get(r, v.targets);
+        EXPECT_EQ(r.finish(), ReadStatus::Done);
+        EXPECT_EQ(r.decimal_comma(), c.comma);
+        EXPECT_EQ(r.decimal_comma_line(), c.comma.empty() ? "" : c.lines.back());
+    }
+}
+
 TEST(FreeFormRead, Failures) {
     struct Bad {
         const char* kinds;

@@ -77,13 +77,16 @@ TEST(Warnings, DecimalCommaAndMenuAnswers) {
         std::string warning;  // empty: none
     } cases[] = {
         {41, "8,65 20,0",
-         "halmor: warning: answer line 41 \"8,65 20,0\" was read as 8 and 65; a comma separates values, so type "
-         "decimals with a point\n"},
+         "halmor: warning: the answer \"8,65 20,0\" to \"Input pH and temperature in deg. C.\" (answer line 41) "
+         "was read as 8 and 65; a comma separates values, so type decimals with a point\n"},
+        {41, "8,65",
+         "halmor: warning: the answer \"8,65\" to \"Input pH and temperature in deg. C.\" (answer line 41) was "
+         "read as 8 and 65; a comma separates values, so type decimals with a point\n"},
         {7, "35,5",
-         "halmor: warning: answer line 7 \"35,5\" was read as 35; a comma separates values, so type decimals with a "
-         "point\n"},
-        {41, "7.5,25", ""},                 // two values for two: as meant
-        {6, "1250  Cl- lab 4471", ""},      // a comment after the amount
+         "halmor: warning: the answer \"35,5\" to \"SO4--\" (answer line 7) was read as 35; a comma separates "
+         "values, so type decimals with a point\n"},
+        {41, "7.5,25", ""},             // two values for two: as meant
+        {6, "1250  Cl- lab 4471", ""},  // a comment after the amount
         {43, "3", "halmor: warning: the menu answer \"3\" at answer line 43 acts as 1 (DERANT-QVN)\n"},
         {43, "12",
          "halmor: warning: the menu answer \"12\" at answer line 43 is taken as 1 (DERANT-QVN): the menu reads the "
@@ -152,6 +155,50 @@ TEST(AskedAgain, AtATerminalOnly) {
         const Outcome from_file = run_typical(answers, false, false);
         EXPECT_EQ(from_file.status, 2);
         EXPECT_TRUE(from_file.err.starts_with(c.diagnostic)) << from_file.err;
+    }
+}
+
+// At a terminal an answer with a comma between digits is not taken: a note
+// tells how it would be read and what to type for each meaning, and the same
+// question comes again (the banner is not shown again with the first one).
+TEST(AskedAgain, DecimalCommaAtATerminal) {
+    const std::string index_prompt =
+        "\n\n    Enter highest index number of component species from KESTOBAN file;\n"
+        "     e.g. if your system does not inculde any species with an index number\n"
+        "     greater than 32 (NH4+), enter 32 to spare yourself from having to\n"
+        "     enter all of the others after NH4+. Max index value is currently 70.\n\n";
+    const std::string ph_prompt = "\n\n\n    Input pH and temperature in deg. C.\n\n";
+    const struct {
+        int line;
+        std::string answers;
+        std::string prompt;  // shown once more
+        std::string note;
+    } cases[] = {
+        {41, "8,65\n7.0 25.0", ph_prompt,
+         "halmor: \"8,65\" has a comma between digits and would be read as 8 and 65; please type the answer again, "
+         "with 8.65 for a decimal or 8 65 for two values\n"},
+        {41, "8,65 250\n7.0 25.0", ph_prompt,
+         "halmor: \"8,65 250\" has a comma between digits and would be read as 8 and 65; please type the answer "
+         "again, with 8.65 for a decimal or 8 65 for two values\n"},
+        {7, "35,5\n35.5", "    SO4--   \n",
+         "halmor: \"35,5\" has a comma between digits and would be read as 35; please type the answer again, with "
+         "35.5 for a decimal or 35 5 for two values\n"},
+        {1, "3,2\n32", index_prompt,
+         "halmor: \"3,2\" has a comma between digits and would be read as 3; please type the answer again, with 3.2 "
+         "for a decimal or 3 2 for two values\n"},
+        {1, "abc\n32", index_prompt, "halmor: not an integer: \"abc\"; please type the answer again\n"},
+    };
+    const std::string console = typical("expected/console.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        const Outcome at_terminal = run_typical(typical_answers_with(c.line, c.answers), true, true);
+        EXPECT_EQ(at_terminal.status, 0);
+        EXPECT_EQ(at_terminal.err, c.note);
+        const std::size_t at = console.find(c.prompt);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(at_terminal.out, console.substr(0, at + c.prompt.size()) + console.substr(at));
+        EXPECT_EQ(at_terminal.halout, typical("expected/HALOUT.DAT"));
+        EXPECT_EQ(at_terminal.derrun, typical("expected/DERRUN.DAT"));
     }
 }
 

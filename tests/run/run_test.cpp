@@ -120,8 +120,9 @@ TEST(Run, EndOfInputOrMalformedAnswerAtTheFirstPrompt) {
         EXPECT_EQ(r.out, kBanner + kHighestIndexPrompt);
         EXPECT_EQ(lines_in(r.err), 1u) << r.err;
         EXPECT_TRUE(contains(r.err, c.failure)) << r.err;
-        // The question is the last line of the prompt.
-        EXPECT_TRUE(contains(r.err, "\"enter all of the others after NH4+. Max index value is currently 70.\"")) << r.err;
+        // The question is named by the first line of its prompt.
+        EXPECT_TRUE(contains(r.err, "\"Enter highest index number of component species from KESTOBAN file;\""))
+            << r.err;
         EXPECT_TRUE(contains(r.err, "[src/aqueous/catalogue.cpp:")) << r.err;
         // Nothing was written to the report yet, and nothing of the older one is left.
         EXPECT_EQ(s.get("HALOUT.DAT"), "");
