@@ -19,14 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kTypical = fs::path(HALMOR_TEST_DIR) / "acceptance" / "runs" / "001-typical-ppm-32-derrun";
+const fs::path kGasAdded = fs::path(HALMOR_EXAMPLES_DIR) / "guide" / "gas-molpct-add";
 
 std::string typical(const std::string& name) { return read_file(kTypical / name); }
 
-// The typical answers with answer line n (1-based) replaced by the text,
+// The answers of a run with answer line n (1-based) replaced by the text,
 // which may hold several lines.
-std::string typical_answers_with(int n, const std::string& text) {
+std::string answers_with(const fs::path& run, int n, const std::string& text) {
     std::vector<std::string> lines;
-    const std::string all = typical("answers.txt");
+    const std::string all = read_file(run / "answers.txt");
     for (std::size_t at = 0; at < all.size();) {
         const std::size_t nl = all.find('\n', at);
         lines.push_back(all.substr(at, nl - at));
@@ -37,6 +38,7 @@ std::string typical_answers_with(int n, const std::string& text) {
     for (const std::string& l : lines) s += l + "\n";
     return s;
 }
+std::string typical_answers_with(int n, const std::string& text) { return answers_with(kTypical, n, text); }
 
 struct Outcome {
     int status = -1;
@@ -44,14 +46,16 @@ struct Outcome {
     std::string err;
     std::string halout;
     std::string derrun;
+    std::string derrun_gas;
     std::vector<std::string> warnings;  // as the run keeps them
 };
 
-// One run of the answers in a scratch folder holding the typical data files.
-Outcome run_typical(const std::string& answers, bool warnings, bool at_terminal = false) {
+// One run of the answers in a scratch folder holding the data files given.
+Outcome run_with(const std::string& kestoban, const std::string& gas_sto, const std::string& answers, bool warnings,
+                 bool at_terminal) {
     Scratch dir;
-    dir.put("KESTOBAN.QVN", typical("KESTOBAN.QVN"));
-    dir.put("GAS.STO", typical("GAS.STO"));
+    dir.put("KESTOBAN.QVN", kestoban);
+    dir.put("GAS.STO", gas_sto);
     io::ScriptConsole console(answers);
     console.show_warnings = warnings;
     console.interactive_answers = at_terminal;
@@ -65,7 +69,13 @@ Outcome run_typical(const std::string& answers, bool warnings, bool at_terminal 
     o.err = console.err;
     if (dir.exists("HALOUT.DAT")) o.halout = dir.get("HALOUT.DAT");
     if (dir.exists("DERRUN.DAT")) o.derrun = dir.get("DERRUN.DAT");
+    if (dir.exists("DERRUN.GAS")) o.derrun_gas = dir.get("DERRUN.GAS");
     return o;
+}
+
+// One run of the answers with the typical data files.
+Outcome run_typical(const std::string& answers, bool warnings, bool at_terminal = false) {
+    return run_with(typical("KESTOBAN.QVN"), typical("GAS.STO"), answers, warnings, at_terminal);
 }
 
 // Warnings go to the error stream only: the console and the files are those
@@ -200,6 +210,24 @@ TEST(AskedAgain, DecimalCommaAtATerminal) {
         EXPECT_EQ(at_terminal.halout, typical("expected/HALOUT.DAT"));
         EXPECT_EQ(at_terminal.derrun, typical("expected/DERRUN.DAT"));
     }
+
+    // The gas dialogue's coupling figures, two values in one answer, likewise.
+    const fs::path guide = kGasAdded.parent_path();
+    const Outcome gas = run_with(read_file(guide / "KESTOBAN.QVN"), read_file(guide / "GAS.STO"),
+                                 answers_with(kGasAdded, 53, "0,0045 0,9952\n0.0045 0.9952"), true, true);
+    EXPECT_EQ(gas.status, 0);
+    EXPECT_EQ(gas.err,
+              "halmor: \"0,0045 0,9952\" has a comma between digits and would be read as 0 and 0045; please type the "
+              "answer again, with 0.0045 for a decimal or 0 0045 for two values\n");
+    const std::string coupling_prompt =
+        "\n\n    Input weight fraction of total gas in total discharge and\n"
+        "          mole fraction of H2O gas in total gas\n\n";
+    const std::string gas_console = read_file(kGasAdded / "expected" / "console.txt");
+    const std::size_t at = gas_console.find(coupling_prompt);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(gas.out, gas_console.substr(0, at + coupling_prompt.size()) + gas_console.substr(at));
+    EXPECT_EQ(gas.halout, read_file(kGasAdded / "expected" / "HALOUT.DAT"));
+    EXPECT_EQ(gas.derrun_gas, read_file(kGasAdded / "expected" / "DERRUN.GAS"));
 }
 
 // A diagnostic is one line of at most 300 characters; a quoted answer is cut
