@@ -21,7 +21,10 @@ inline constexpr std::string_view kHPlusKey = "H+      ";
 inline constexpr io::ReadLayout<io::Kind::Text> kKeyField = "(A8)";
 // A component line: name (columns 1-20), charge (21-22), formula weight (40-47).
 inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Real> kComponentLine = "(A20,F2.0,T40,F8.5)";
-inline constexpr std::size_t kWeightLastColumn = 47;
+inline constexpr io::Columns kNameColumns = io::field_columns(kComponentLine.get(), 0);
+inline constexpr io::Columns kChargeColumns = io::field_columns(kComponentLine.get(), 1);
+inline constexpr io::Columns kWeightColumns = io::field_columns(kComponentLine.get(), 2);
+inline constexpr std::size_t kWeightLastColumn = kWeightColumns.last;
 
 // KESTOBAN.QVN read as a run may read it, each component line with the
 // status of its read rather than a failure: for the check and the batch.

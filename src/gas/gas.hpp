@@ -21,6 +21,12 @@ inline constexpr std::string_view kStoichiometryFile = "GAS.STO";
 inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int> kGasHead = "(A20,1X,F8.4,I2)";
 inline constexpr io::ReadLayout<io::Kind::Text, io::Kind::Real, io::Kind::Int, io::Kind::List> kGasLine =
     "(A20,1X,F8.4,I2,1X,7(F6.3,I2))";
+inline constexpr io::Columns kGasNameColumns = io::field_columns(kGasLine.get(), 0);
+inline constexpr io::Columns kGasWeightColumns = io::field_columns(kGasLine.get(), 1);
+inline constexpr io::Columns kGasCountColumns = io::field_columns(kGasLine.get(), 2);
+// Term m (1..kTerms): its coefficient's columns, then its slot's.
+constexpr io::Columns gas_term_columns(int m) { return io::field_columns(kGasLine.get(), 2 * m + 1); }
+constexpr io::Columns gas_slot_columns(int m) { return io::field_columns(kGasLine.get(), 2 * m + 2); }
 
 enum class [[nodiscard]] GasResult{
     Done,   // the gas report is written; after the water, the recombined composition is in the records

@@ -417,6 +417,41 @@ private:
     Layout layout_;
 };
 
+// ---------------------------------------------------------------------------
+// Where a field stands in a line read through a layout.
+
+// Columns first..last, counted from 1; both 0 when the place is not one
+// column range of one line (a plain A, a field after a slash).
+struct Columns {
+    int first = 0;
+    int last = 0;
+};
+
+// A context that follows the column of a one-line read.
+struct ColumnContext {
+    int pos = 0;  // the next column, from 0
+    bool other_line = false;
+    const char* why = nullptr;
+    constexpr void literal(std::string_view) {}
+    constexpr void skip(int n) { pos += n; }
+    constexpr void tab(int column) { pos = column - 1; }
+    constexpr void slash() { other_line = true; }
+    constexpr void fault(const char* w) { why = w; }
+};
+
+// The columns the item-th data edit (from 0) of a layout takes from the line
+// it reads: a data file's layout names its fields' columns so.
+constexpr Columns field_columns(const Layout& l, int item) {
+    Walker w(l);
+    ColumnContext ctx;
+    for (int k = 0;; ++k) {
+        const DataEdit e = w.next(ctx);
+        if (ctx.why || ctx.other_line) return {};
+        if (k == item) return e.width > 0 ? Columns{ctx.pos + 1, ctx.pos + e.width} : Columns{};
+        ctx.pos += e.width;
+    }
+}
+
 template <Kind... Kinds>
 using WriteLayout = CheckedLayout<false, Kinds...>;
 template <Kind... Kinds>

@@ -171,6 +171,36 @@ TEST(LayoutRead, Table) {
     }
 }
 
+// The columns a field of a one-line read takes: after X and T moves and
+// through repeated groups; none for a plain A or a field after a slash.
+TEST(LayoutRead, FieldColumns) {
+    const struct {
+        const char* layout;
+        int item;
+        int first;
+        int last;
+    } cases[] = {
+        {"(A20,F2.0,T40,F8.5)", 0, 1, 20},
+        {"(A20,F2.0,T40,F8.5)", 1, 21, 22},
+        {"(A20,F2.0,T40,F8.5)", 2, 40, 47},
+        {"(A20,1X,F8.4,I2,1X,7(F6.3,I2))", 1, 22, 29},
+        {"(A20,1X,F8.4,I2,1X,7(F6.3,I2))", 2, 30, 31},
+        {"(A20,1X,F8.4,I2,1X,7(F6.3,I2))", 3, 33, 38},
+        {"(A20,1X,F8.4,I2,1X,7(F6.3,I2))", 6, 47, 48},
+        {"(A20,1X,F8.4,I2,1X,7(F6.3,I2))", 15, 81, 86},
+        {"(A20,1X,F8.4,I2,1X,7(F6.3,I2))", 16, 87, 88},
+        {"(T10,I3,T2,I3)", 1, 2, 4},
+        {"(A,I2)", 0, 0, 0},
+        {"(I2,/,I2)", 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " item " + std::to_string(c.item));
+        const Columns got = field_columns(layout_of(c.layout), c.item);
+        EXPECT_EQ(got.first, c.first);
+        EXPECT_EQ(got.last, c.last);
+    }
+}
+
 TEST(LayoutRead, MalformedCharacterInNumericField) {
     struct Bad {
         const char* layout;
