@@ -145,11 +145,14 @@ std::string parse(int argc, char** argv, Options& o) {
             case kForce: o.batch.force = true; break;
             case kPlot: o.plot = true; break;
             case kCheck: o.check = true; break;
-            case ':': return std::string("option ") + argv[optind - 1] + " needs a value";
-            default: return std::string("unknown option ") + argv[optind - 1];
+            // As GNU programs say it.
+            case ':': return std::string("option '") + argv[optind - 1] + "' requires an argument";
+            default:
+                if (optopt != 0) return std::string("invalid option -- '") + static_cast<char>(optopt) + "'";
+                return std::string("unrecognized option '") + argv[optind - 1] + "'";
         }
     }
-    if (optind < argc) return std::string("unexpected argument ") + argv[optind];
+    if (optind < argc) return std::string("unexpected argument '") + argv[optind] + "'";
     if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))
         return "--out, --jobs and --force go with --batch";
     if (!o.batch.table.empty() && !o.summary.empty()) return "--batch writes its own summary: leave out --summary";
@@ -166,8 +169,10 @@ int run_command_line(int argc, char** argv, io::Console& console) {
     Options o;
     const std::string wrong = parse(argc, argv, o);
     if (!wrong.empty()) {
+        // The one line of what is wrong, and where the usage is: nothing else
+        // is done, nothing is written.
         console.error_line("halmor: " + wrong);
-        console.error_line(kUsage);
+        console.error_line("Try 'halmor --help' for more information.");
         return 2;
     }
     if (o.help) {
