@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace halmor::io {
 
@@ -32,6 +33,19 @@ inline std::string shortest(int v) {
     std::array<char, 16> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     return std::string(buf.data(), r.ptr);
+}
+
+// v rounded to `digits` significant decimal digits (1 to 17): the digits of
+// std::to_chars in scientific form, read back by std::from_chars. A figure
+// worked out from a typed value then shows as typed where the decimal
+// arithmetic is exact (11.999999999999998 at 12 digits is 12). Infinities,
+// NaN and zeros are left as they are.
+inline double rounded_to_digits(double v, int digits) {
+    std::array<char, 40> buf{};
+    const auto w = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, digits - 1);
+    double r = v;
+    const auto back = std::from_chars(buf.data(), w.ptr, r);
+    return back.ec == std::errc() ? r : v;
 }
 
 // The length of the valid UTF-8 sequence at the start of s, with its code

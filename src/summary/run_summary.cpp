@@ -13,12 +13,24 @@ namespace halmor {
 
 namespace {
 
+// Significant digits of the concentrations a summary shows.
+constexpr int kConcentrationDigits = 12;
+
 // The concentration of the first catalogue component with this name; none
 // when the catalogue has none.
 std::optional<double> named(const WaterReport& water, std::string_view name) {
     for (const AnalysedSolute& s : water.solutes)
         if (io::trimmed(s.name) == name) return s.mg_per_kg;
     return std::nullopt;
+}
+
+// The name of a recombined row as the water's columns call its slot: the
+// gas report names slots 5 to 7 by the forms its stoichiometries refer to
+// (HCO3-, HS-, SiO2), the summary by the catalogue's names in every column.
+std::string water_name(const WaterReport& water, const ReportedRow& row) {
+    for (const AnalysedSolute& s : water.solutes)
+        if (s.slot == row.slot) return s.name;
+    return row.name;
 }
 
 }  // namespace
@@ -90,7 +102,8 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     for (const ReportedRow& row : water.rows) put(col::molality(row.name), row.molality);
     add_charge_balance(rec, charge_balance(water.sums));
     if (result.gas)
-        for (const ReportedRow& row : result.gas->recombined) put(col::recombined(row.name), row.molality);
+        for (const ReportedRow& row : result.gas->recombined)
+            put(col::recombined(water_name(water, row)), row.molality);
 
     // The geothermal figures of the water as analysed.
     const SoluteMgKg w = solutes_of(water);
@@ -111,9 +124,14 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     };
     ternary("Na/1000", "K/100", "sqrt(Mg)", na_k_mg(w));
     ternary("Cl", "SO4", "HCO3", cl_so4_hco3(w));
+    // The concentrations restate the typed amounts: shown to 12 significant
+    // digits, so that a typed 12 shows as 12, not as the 11.999999999999998
+    // the conversion there and back leaves. The figures computed from them
+    // (above) take them whole.
     nlohmann::ordered_json& mg = details["concentrations (mg/kg of solution)"];
     const auto conc = [&](const char* name, const std::optional<double>& v) {
-        mg[name] = v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+        mg[name] = v ? nlohmann::ordered_json(io::rounded_to_digits(*v, kConcentrationDigits))
+                     : nlohmann::ordered_json(nullptr);
     };
     conc("Na+", w.na);
     conc("K+", w.k);

@@ -162,8 +162,7 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
     c.emplace_back(summary_column::kAnions, balance.anions);
     c.emplace_back(summary_column::kBalanceError,
                    balance.error ? SummaryValue(*balance.error) : SummaryValue(std::monostate{}));
-    c.emplace_back(summary_column::kBalanceFlag,
-                   balance.high ? SummaryValue(std::string("high")) : SummaryValue(std::monostate{}));
+    c.emplace_back(summary_column::kBalanceFlag, SummaryValue(std::string(balance.high ? "high" : "")));
 }
 
 RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its details are taken over

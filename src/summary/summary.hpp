@@ -62,7 +62,9 @@ struct ChargeBalance {
 ChargeBalance charge_balance(const ChargeSums& sums);
 
 // The four charge-balance cells, appended to a record: the sums, the error
-// (blank when there is none) and the flag ("high" or blank).
+// (blank when there is none) and the flag ("high" or ""). A flag is a text
+// in every column of flags, "" when it is clear: empty in the CSV, "" in the
+// JSON.
 void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
 
 // A sample as the summary keeps it: each cell as its CSV field, and its JSON

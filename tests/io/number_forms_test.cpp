@@ -20,6 +20,7 @@
 #include "io/crosscheck_cases.hpp"
 #include "io/io_support.hpp"
 #include "io/number_forms.hpp"
+#include "io/text.hpp"
 #include "support/text.hpp"
 
 namespace {
@@ -278,6 +279,36 @@ std::string format(const FormCase& c) {
         case 'E': return exponent_form(c.v, c.w, c.d);
         default: return general_form(c.v, c.w, c.d);
     }
+}
+
+// A figure rounded to significant digits, as the summary shows what restates
+// a typed amount; the expected values are the decimal roundings by hand.
+TEST(Rounding, ToSignificantDigits) {
+    const struct {
+        double v;
+        int digits;
+        double want;
+    } cases[] = {
+        {11.999999999999998, 12, 12.0},
+        {0.1 + 0.2, 12, 0.3},
+        {1000.0 / 1.02, 12, 980.392156863},
+        {300.00000000000006, 12, 300.0},
+        {123456789012345.0, 12, 123456789012000.0},
+        {-2.5e-300, 12, -2.5e-300},
+        {0.000123456789012345, 12, 0.000123456789012},
+        {1.0 / 3.0, 1, 0.3},
+        {9.5, 1, 1e1},
+        {0.0, 12, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(rounded_to_digits(c.v, c.digits), c.want);
+    }
+    EXPECT_TRUE(std::signbit(rounded_to_digits(-0.0, 12)));
+    EXPECT_EQ(rounded_to_digits(std::numeric_limits<double>::infinity(), 12), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(rounded_to_digits(-std::numeric_limits<double>::infinity(), 12),
+              -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(rounded_to_digits(std::numeric_limits<double>::quiet_NaN(), 12)));
 }
 
 TEST(NumberForms, RealFieldsInEveryWidthUsed) {

@@ -34,6 +34,7 @@ struct Water {
     int nspec = 11;
     std::string silica = "300";
     const char* silica_form = "1";  // 1 SiO2, 2 Si
+    const char* mg = "0.05";
 };
 
 std::unique_ptr<Run> run_water(const Water& w, Scratch& dir, io::ScriptConsole& console) {
@@ -45,7 +46,7 @@ std::unique_ptr<Run> run_water(const Water& w, Scratch& dir, io::ScriptConsole& 
     a += "1500\n40\n0\n0\n" + w.silica + "\n" + w.silica_form + "\n1000\n";
     if (w.nspec >= 9) a += "160\n";
     if (w.nspec >= 10) a += "20\n";
-    if (w.nspec >= 11) a += "0.05\n";
+    if (w.nspec >= 11) a += std::string(w.mg) + "\n";
     a += "\nN\n7.0 25.0\nN\n0\n";
     console.add_answers(a);
     auto run = std::make_unique<Run>(console, dir.folders());
@@ -80,6 +81,31 @@ TEST(GeothermalRun, SilicaAsSiOrSiO2AndMgPerLitreGiveTheSameFigure) {
     EXPECT_NEAR(quartz(*in_mgl), quartz(*as_sio2), 1e-9);
     // The sodium of the mg/l water: 1000 mg/l / 1.02 = 980.39 mg/kg.
     EXPECT_NEAR(*solutes_of(*in_mgl->result.water).na, 1000.0 / 1.02, 1e-9);
+}
+
+// The concentrations of the summary's details restate the amounts typed:
+// in ppm they are the typed figures, in mg/l at 1.02 kg/l the figures
+// divided by 1.02, each to 12 significant digits (306 / 1.02 = 300 and
+// 1000 / 1.02 = 980.392156862745... by hand).
+TEST(GeothermalRun, TheConcentrationsShowTheAmountsTyped) {
+    const struct {
+        Water water;
+        std::vector<std::pair<const char*, double>> want;
+    } cases[] = {
+        {Water{.mg = "12"},
+         {{"Na+", 1000}, {"K+", 160}, {"Ca++", 20}, {"Mg++", 12}, {"Cl-", 1500}, {"SO4--", 40}, {"SiO2", 300}}},
+        {Water{.unit = "5", .density = "1.02", .silica = "306", .mg = "12"},
+         {{"Na+", 980.392156863}, {"SiO2", 300}, {"Mg++", 11.7647058824}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.water.unit);
+        Scratch dir;
+        io::ScriptConsole console("");
+        const auto run = run_water(c.water, dir, console);
+        const SampleRecord r = record_of(run->result, RunInfo{});
+        const nlohmann::ordered_json& mg = (*r.details)["concentrations (mg/kg of solution)"];
+        for (const auto& [name, value] : c.want) EXPECT_EQ(mg[name].get<double>(), value) << name;
+    }
 }
 
 TEST(GeothermalRun, AMissingSpeciesLeavesItsFiguresBlankWithTheReason) {

@@ -77,7 +77,12 @@ void expect_agrees(const Json& sample, const std::string& halout, std::string_vi
     const Rows water = table_after(report, "Water expressed in kilograms except in first column", 47);
     ASSERT_FALSE(water.empty());
     EXPECT_EQ(sorted(columns_with(sample, " (mol/kgw)")), sorted(water));
-    const Rows recombined = table_after(report, "Aqueous species with gases", 46, "  +++");
+    // The report's recombined table calls slots 5 to 7 by the forms of the
+    // stoichiometries; the summary keeps the database's names (examples/README.md:
+    // HCO3-, HS- and SiO2(aq)), those of its water columns.
+    Rows recombined = table_after(report, "Aqueous species with gases", 46, "  +++");
+    for (auto& [name, molality] : recombined)
+        if (name == "SiO2    ") name = "SiO2(aq)";
     EXPECT_EQ(recombined.empty(), !gas);
     EXPECT_EQ(sorted(columns_with(sample, " (mol/kgw, recombined)")), sorted(recombined));
 
@@ -89,6 +94,14 @@ void expect_agrees(const Json& sample, const std::string& halout, std::string_vi
         if (l.starts_with("      H2O     ") && kw == 0.0) kw = std::stod(l.substr(32, 11));
         if (l.starts_with("    Charge balance:")) balance = std::stod(l.substr(36));
     }
+    // Every flag is a text, "" when it is clear: the charge balance's as the
+    // geothermometers'.
+    for (const auto& [column, value] : sample.items()) {
+        if (column.ends_with(" flag")) {
+            EXPECT_TRUE(value.is_string()) << column;
+        }
+    }
+    EXPECT_TRUE(sample.contains("charge balance flag"));
     const double cations = sample.at("cations (meq/kgw)");
     const double anions = sample.at("anions (meq/kgw)");
     EXPECT_NEAR(kw * (cations - anions) / 1000.0, balance,

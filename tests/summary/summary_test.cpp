@@ -79,7 +79,8 @@ TEST(ChargeBalance, CellsOfARecord) {
     EXPECT_EQ(r.columns[3].first, "charge balance flag");
     EXPECT_EQ(std::get<std::string>(r.columns[3].second), "high");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(r.columns[6].second));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(r.columns[7].second));
+    // A clear flag is the empty text, as every flag column has it: "" in the JSON too.
+    EXPECT_EQ(std::get<std::string>(r.columns[7].second), "");
 }
 
 // Three samples: a full one, a failed one whose status needs quoting, and
