@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -294,14 +295,38 @@ TEST(GuideText, BatchFiguresAreTheSummary) {
     EXPECT_GT(tables, 0) << "the guide tabulates figures of the example batch";
 }
 
+// The anchor a Markdown renderer gives a heading: lower case, letters,
+// digits, blanks, hyphens and underscores kept, blanks made hyphens
+// ("3.3 Checking the data files: `halmor --check`" gives
+// "33-checking-the-data-files-halmor---check").
+std::string anchor_of(const std::string& heading) {
+    std::string a;
+    for (const char c : heading) {
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (l == ' ')
+            a += '-';
+        else if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '-' || l == '_')
+            a += l;
+    }
+    return a;
+}
+
 TEST(GuideText, LinksAndPicturesExist) {
-    // Every relative link and picture of the guide names a file of the source tree.
+    // Every relative link and picture of the guide names a file of the source
+    // tree, and every link within the guide a heading of it.
     const std::string text = read_file(docs / "guide.md");
+    std::set<std::string> anchors;
+    for (const std::string& l : lines_of(text))
+        if (l.starts_with("#")) anchors.insert(anchor_of(l.substr(l.find(' ') + 1)));
     for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
         const std::size_t end = text.find(')', at);
         ASSERT_NE(end, std::string::npos);
         std::string target = text.substr(at + 2, end - at - 2);
-        if (target.find("://") != std::string::npos || target.rfind('#', 0) == 0) continue;
+        if (target.rfind('#', 0) == 0) {
+            EXPECT_TRUE(anchors.count(target.substr(1))) << "guide.md links to the heading " << target;
+            continue;
+        }
+        if (target.find("://") != std::string::npos) continue;
         target = target.substr(0, target.find('#'));
         EXPECT_TRUE(fs::exists(docs / target)) << "guide.md links to " << target;
     }
