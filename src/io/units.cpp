@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "io/failure.hpp"
-#include "io/number_input.hpp"
 
 namespace halmor::io {
 
