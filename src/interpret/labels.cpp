@@ -211,7 +211,8 @@ private:
     // The leader from the point to the label crosses no label, and nothing
     // else but what it may pass.
     bool leader_clear(std::size_t k, const Box& b, Passes passes) {
-        const auto [from, to] = leader(k, b);
+        const std::pair<Xy, Xy> line = leader(k, b);
+        const Xy from = line.first, to = line.second;
         return !grid_.any(segment_box(from, to), [&](const Item& it) {
             if (it.segment || it.owner == static_cast<int>(k)) return false;
             if (!it.label && it.owner >= 0 && passes != Passes::nothing) return false;
