@@ -305,7 +305,7 @@ TEST(Diagrams, APointWithoutCoordinatesIsNamedInsteadOfDrawn) {
     ASSERT_GT(lines.size(), 1u);
     std::string joined;
     for (const std::string& line : lines) {
-        EXPECT_LE(line.size() * 0.602 * 12.0, 780.0) << line;
+        EXPECT_LE(static_cast<double>(line.size()) * 0.602 * 12.0, 780.0) << line;
         joined += (joined.empty() ? "" : " ") + line;
     }
     EXPECT_NE(joined.find("sample-0 (did not run); sample-1 (did not run);"), std::string::npos);
@@ -499,8 +499,9 @@ TEST(Diagrams, LabelsAreEscapedForXml) {
 
 TEST(Diagrams, BothDocumentsAreWellFormedXml) {
     const std::vector<DiagramPoint> samples = {
-        {"A&B <1> \"q\" 'x'", 30.0, 30.0, 40.0}, {"N\xE1mafjall \x01", 10.0, 80.0, 10.0},
-        {"skipped & named", -1.0, 0.0, 0.0}};
+        {"A&B <1> \"q\" 'x'", 30.0, 30.0, 40.0, ""},
+        {"N\xE1mafjall \x01", 10.0, 80.0, 10.0, ""},
+        {"skipped & named", -1.0, 0.0, 0.0, ""}};
     for (const std::string& svg : {na_k_mg_svg(samples), cl_so4_hco3_svg(samples), na_k_mg_svg({})}) {
         EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
         EXPECT_NE(svg.find("version=\"1.1\""), std::string::npos);
