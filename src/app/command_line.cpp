@@ -158,6 +158,8 @@ struct Options {
     bool jobs_given = false;
 };
 
+std::string wrong_combination(const Options& o);
+
 // Parses the arguments with getopt_long; the empty string, or what is wrong.
 std::string parse(int argc, char** argv, Options& o) {
     enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck, kSteam };
@@ -211,6 +213,11 @@ std::string parse(int argc, char** argv, Options& o) {
     }
     if (!o.steam.empty() && optind < argc) o.steam_enthalpy = argv[optind++];
     if (optind < argc) return std::string("unexpected argument ") + argv[optind];
+    return wrong_combination(o);
+}
+
+// What is wrong with the options taken together; the empty string when nothing.
+std::string wrong_combination(const Options& o) {
     if (!o.steam.empty() && (o.check || !o.summary.empty() || !o.batch.table.empty() || o.plot))
         return "--steam works alone: it takes no other option";
     if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))

@@ -106,7 +106,9 @@ std::string finish(Figure& f, std::span<const DiagramPoint> samples) {
     for (const DiagramPoint& s : samples) {
         const std::string label = s.label.empty() ? "(no name)" : s.label;
         if (const std::string why = not_drawn_because(s); !why.empty()) {
-            not_plotted.push_back(label + " (" + why + ")");
+            std::string item = label;
+            item.append(" (").append(why).append(")");
+            not_plotted.push_back(std::move(item));
             continue;
         }
         points.push_back(ternary_xy({s.a, s.b, s.c}));

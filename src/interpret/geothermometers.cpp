@@ -154,13 +154,27 @@ std::string validity_of(const Entry& e) {
     return range_text(e.from_c, e.to_c);
 }
 
+// The written equation and range of each entry of the table, made once.
+struct Texts {
+    std::string equation, validity;
+};
+const std::array<Texts, kTable.size()>& texts() {
+    static const std::array<Texts, kTable.size()> made = [] {
+        std::array<Texts, kTable.size()> t;
+        for (std::size_t k = 0; k < kTable.size(); ++k) t[k] = {equation_of(kTable[k]), validity_of(kTable[k])};
+        return t;
+    }();
+    return made;
+}
+
 Geothermometer described(const Entry& e) {
+    const Texts& t = texts()[static_cast<std::size_t>(&e - kTable.data())];
     Geothermometer g;
     g.id = e.id;
     g.name = e.name;
-    g.equation = equation_of(e);
+    g.equation = t.equation;
     g.source = e.source;
-    g.validity = validity_of(e);
+    g.validity = t.validity;
     g.valid_from_c = e.from_c;
     g.valid_to_c = e.to_c;
     g.kind = e.form == Form::silica || e.form == Form::silica_polynomial ? Thermometer::silica : Thermometer::cation;

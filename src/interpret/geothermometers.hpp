@@ -41,13 +41,14 @@ inline constexpr std::string_view kCaRich = "Ca-rich: Na/K not applicable";
 inline constexpr std::string_view kNoSteamLoss = "below 100 C: no steam can have left";
 inline constexpr std::string_view kChalcedonyAboveQuartz = "chalcedony above quartz";
 
-// One geothermometer applied to one water.
+// One geothermometer applied to one water. Its texts are the program's own,
+// made once: they outlive every figure.
 struct Geothermometer {
-    std::string id;             // stable snake_case key, usable as a CSV column name
-    std::string name;           // human name
-    std::string equation;       // the equation as text (log10, concentrations in mg/kg)
-    std::string source;         // author and year
-    std::string validity;       // the stated range of validity, as text
+    std::string_view id;        // stable snake_case key, usable as a CSV column name
+    std::string_view name;      // human name
+    std::string_view equation;  // the equation as text (log10, concentrations in mg/kg)
+    std::string_view source;    // author and year
+    std::string_view validity;  // the stated range of validity, as text
     double valid_from_c = 0.0;  // the same range in degrees C, ends included
     double valid_to_c = 0.0;
     Thermometer kind = Thermometer::silica;

@@ -21,7 +21,10 @@ constexpr double kGap = 2.0;  // between a point's edge and a label beside it
 // clockwise on the screen), nearest to the right first.
 constexpr std::array<double, 16> kRings{14, 22, 32, 44, 58, 74, 92, 112, 135, 160, 190, 225, 265, 310, 360, 420};
 constexpr int kDirections = 48;  // every 7.5 degrees, alternately below and above the right
-double direction(int i) { return (i % 2 == 0 ? 1.0 : -1.0) * 7.5 * static_cast<double>((i + 1) / 2); }
+double direction(int i) {
+    const int step = (i + 1) / 2;  // 0, 1, 1, 2, 2...
+    return (i % 2 == 0 ? 1.0 : -1.0) * 7.5 * static_cast<double>(step);
+}
 
 Box inflated(const Box& b, double by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
 bool inside(const Box& b, const Box& area) {
@@ -232,7 +235,8 @@ private:
             for (double side : {first_side, -first_side}) {
                 const double edge = around.centre.x + side * (around.radius + radius_ + 30.0 + 110.0 * column);
                 for (int j = 0; j < 120; ++j) {
-                    const double y = p.y + (j % 2 == 0 ? 1.0 : -1.0) * static_cast<double>((j + 1) / 2) * h * 0.5;
+                    const int step = (j + 1) / 2;  // half a label's height at a time, down and up
+                    const double y = p.y + (j % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(step) * h * 0.5;
                     const Box b = side > 0 ? Box{edge, y - h / 2, edge + w, y + h / 2}
                                            : Box{edge - w, y - h / 2, edge, y + h / 2};
                     if (free(b) && leader_clear(k, b, passes)) return b;

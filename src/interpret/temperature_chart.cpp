@@ -52,7 +52,7 @@ constexpr double kRow = 20.0;
 constexpr double kMarker = 4.5;  // half the size of a marker
 constexpr double kLabelSize = 12.0;
 constexpr double kLegendRow = 17.0;
-constexpr int kLegendColumns = 3;
+constexpr std::size_t kLegendColumns = 3;
 
 const Marker* marker_of(std::string_view id) {
     for (const Marker& m : kMarkers)
@@ -120,11 +120,11 @@ double axis_top(std::span<const ChartRow> rows) {
 // The legend, from y on; returns the y below it.
 double put_legend(std::string& out, double y) {
     out += "<g id=\"legend\" font-size=\"11\">\n";
-    const double column = (kWidth - 40.0) / kLegendColumns;
+    const double column = (kWidth - 40.0) / static_cast<double>(kLegendColumns);
     std::size_t k = 0;
     const auto at = [&](std::size_t i) {
-        return Xy{30.0 + column * static_cast<double>(i % kLegendColumns),
-                  y + kLegendRow * static_cast<double>(i / kLegendColumns)};
+        const std::size_t row = i / kLegendColumns;
+        return Xy{30.0 + column * static_cast<double>(i % kLegendColumns), y + kLegendRow * static_cast<double>(row)};
     };
     for (const Marker& m : kMarkers) {
         const Xy p = at(k++);
@@ -141,8 +141,8 @@ double put_legend(std::string& out, double y) {
     put_marker(out, hollow, Shape::circle, "#555555", true);
     put_text(out, {hollow.x + 10.0, hollow.y + 4.0}, "hollow: flagged in the summary");
     out += "</g>\n";
-    const auto rows = static_cast<double>((k + kLegendColumns - 1) / kLegendColumns);
-    return y + kLegendRow * rows + 6.0;
+    const std::size_t rows = (k + kLegendColumns - 1) / kLegendColumns;
+    return y + kLegendRow * static_cast<double>(rows) + 6.0;
 }
 
 void put_axis(std::string& out, const Axis& a, double y0, double y1) {

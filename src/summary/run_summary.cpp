@@ -82,11 +82,12 @@ std::string negative_after_subtraction(const GasReport& gas) {
 
 void put_geothermometers(RecordBuilder& b, const std::vector<Geothermometer>& all) {
     for (const Geothermometer& g : all) {
-        b.put(g.id + " (degC)", number(g.t_celsius));
-        b.put(g.id + " flag", flag_text(g));
-        if (g.beta) b.put(g.id + " beta", *g.beta);
-        if (!g.reason.empty()) b.why_blank()[g.id] = g.reason;
-        if (!g.form.empty()) b.details()["forms"][g.id] = g.form;
+        const std::string id(g.id);
+        b.put(id + " (degC)", number(g.t_celsius));
+        b.put(id + " flag", flag_text(g));
+        if (g.beta) b.put(id + " beta", *g.beta);
+        if (!g.reason.empty()) b.why_blank()[id] = g.reason;
+        if (!g.form.empty()) b.details()["forms"][id] = g.form;
     }
 }
 
@@ -166,8 +167,8 @@ void put_reservoir(RecordBuilder& b, const WaterReport& water, const SoluteMgKg&
     if (w.sio2) total.sio2 = *w.sio2 * factor;
     for (const Geothermometer& g : geothermometers(total)) {
         if (!reservoir_silica(g)) continue;
-        b.put("reservoir " + g.id + " (degC)", number(g.t_celsius));
-        b.put("reservoir " + g.id + " flag", flag_text(g));
+        b.put("reservoir " + std::string(g.id) + " (degC)", number(g.t_celsius));
+        b.put("reservoir " + std::string(g.id) + " flag", flag_text(g));
     }
     for (const AnalysedSolute& s : water.solutes) {
         const bool skip =
@@ -235,7 +236,9 @@ ChargeSums with_water_ions(const WaterReport& water) {
     return sums;
 }
 
-void describe_geothermal_figures(Summary& summary) {
+namespace {
+
+Json geothermometers_described() {
     Json g;
     g["unit"] =
         "deg. C; from the water as analysed (never the recombined fluid), concentrations in mg/kg of "
@@ -261,8 +264,36 @@ void describe_geothermal_figures(Summary& summary) {
     };
     Json& each = g["equations"];
     for (const Geothermometer& t : geothermometers(SoluteMgKg{}))
-        each[t.id] = {{"name", t.name}, {"equation", t.equation}, {"source", t.source}, {"validity", t.validity}};
-    summary.describe("geothermometers", std::make_shared<Json>(std::move(g)));
+        each[std::string(t.id)] = {{"name", std::string(t.name)},
+                                   {"equation", std::string(t.equation)},
+                                   {"source", std::string(t.source)},
+                                   {"validity", std::string(t.validity)}};
+    return g;
+}
+
+Json reservoir_described() {
+    return Json{
+        {"steam fraction",
+         "y = (h_t - h_l) / (h_v - h_l) at the separation pressure (IAPWS-IF97), 0 when the discharge does not "
+         "boil there; without a discharge enthalpy, the liquid-only discharge: h_t = h_l at the reservoir "
+         "quartz temperature T, T the fixed point of T = quartz(SiO2 (1 - y(T))), the steps in the sample's "
+         "details"},
+        {"NAME (mg/kg, reservoir)",
+         "C_t = C_l (1 - y) for every analysed component that does not leave with the steam (not H+, H2O, the "
+         "carbonate, the sulfide, the components of the gases of GAS.STO, the dissolved gases)"},
+        {"reservoir quartz (degC)", "quartz, no steam loss (Fournier 1977), of the silica of the total discharge"},
+        {"reservoir ID (degC)", "the other silica geothermometers of the total discharge"},
+        {"reservoir flag", std::string(kExcessEnthalpy) + ": h_t above h_l at the reservoir quartz temperature; " +
+                               std::string(kNoSteam) + ": y would be 0 or below"},
+        {"cation ratios",
+         "Na/K, K/Mg and Na-K-Ca do not change with steam loss: the figures of the separated water are those "
+         "of the reservoir and are not repeated"}};
+}
+
+}  // namespace
+
+void describe_geothermal_figures(Summary& summary) {
+    summary.describe("geothermometers", std::make_shared<Json>(geothermometers_described()));
     summary.describe("maturity index",
                      std::make_shared<Json>(
                          Json{{"maturity index", "Giggenbach 1988: " + io::shortest(kMaturityK2Mg) +
@@ -270,24 +301,7 @@ void describe_geothermal_figures(Summary& summary) {
                               {"maturity class", "full equilibrium at " + io::shortest(kMaturityEquilibrium) +
                                                      " and above, immature below " + with_point(kMaturityImmature) +
                                                      ", partial equilibration between"}}));
-    summary.describe(
-        "reservoir",
-        std::make_shared<Json>(Json{
-            {"steam fraction",
-             "y = (h_t - h_l) / (h_v - h_l) at the separation pressure (IAPWS-IF97), 0 when the discharge does not "
-             "boil there; without a discharge enthalpy, the liquid-only discharge: h_t = h_l at the reservoir "
-             "quartz temperature T, T the fixed point of T = quartz(SiO2 (1 - y(T))), the steps in the sample's "
-             "details"},
-            {"NAME (mg/kg, reservoir)",
-             "C_t = C_l (1 - y) for every analysed component that does not leave with the steam (not H+, H2O, the "
-             "carbonate, the sulfide, the components of the gases of GAS.STO, the dissolved gases)"},
-            {"reservoir quartz (degC)", "quartz, no steam loss (Fournier 1977), of the silica of the total discharge"},
-            {"reservoir ID (degC)", "the other silica geothermometers of the total discharge"},
-            {"reservoir flag", std::string(kExcessEnthalpy) + ": h_t above h_l at the reservoir quartz temperature; " +
-                                   std::string(kNoSteam) + ": y would be 0 or below"},
-            {"cation ratios",
-             "Na/K, K/Mg and Na-K-Ca do not change with steam loss: the figures of the separated water are those "
-             "of the reservoir and are not repeated"}}));
+    summary.describe("reservoir", std::make_shared<Json>(reservoir_described()));
     summary.describe(
         "ternary coordinates",
         std::make_shared<Json>(Json{

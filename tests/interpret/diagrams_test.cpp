@@ -413,7 +413,9 @@ void expect_labels_clear(const std::string& svg, std::size_t samples) {
             const Sample& o = all[j];
             const Rect dot{o.centre.x - o.r, o.centre.y - o.r, o.centre.x + o.r, o.centre.y + o.r};
             EXPECT_FALSE(overlap(s.label, dot)) << "covers the point of sample " << j;
-            if (j != k) EXPECT_FALSE(overlap(s.label, o.label)) << "covers the label of sample " << j;
+            if (j != k) {
+                EXPECT_FALSE(overlap(s.label, o.label)) << "covers the label of sample " << j;
+            }
         }
         if (s.leader) {
             // The leader runs from the edge of its own point to its own label.
@@ -424,8 +426,9 @@ void expect_labels_clear(const std::string& svg, std::size_t samples) {
             const double own = distance_to(s.label, s.centre);
             EXPECT_LT(own, s.r + 4.0);
             for (std::size_t j = 0; j < all.size(); ++j)
-                if (j != k && std::hypot(all[j].centre.x - s.centre.x, all[j].centre.y - s.centre.y) > 0.01)
+                if (j != k && std::hypot(all[j].centre.x - s.centre.x, all[j].centre.y - s.centre.y) > 0.01) {
                     EXPECT_LT(own, distance_to(s.label, all[j].centre)) << "nearer to sample " << j;
+                }
         }
     }
 }
@@ -464,7 +467,9 @@ TEST(Diagrams, ImmatureLineAndFieldNames) {
         if (a < 1e-3 || b < 1e-3 || c < 1e-3) continue;  // the two decimals say too little there
         const double index = 0.315 * std::log10(1e4 * b * b / (c * c)) - std::log10(100.0 * b / (1000.0 * a));
         // Two decimals of a pixel move the index by at most a few thousandths where the shares are above 5 %.
-        if (a > 0.05 && b > 0.05 && c > 0.05) EXPECT_NEAR(index, 2.0, 0.01) << v.x << "," << v.y;
+        if (a > 0.05 && b > 0.05 && c > 0.05) {
+            EXPECT_NEAR(index, 2.0, 0.01) << v.x << "," << v.y;
+        }
     }
     EXPECT_GT(vertices, 50);
     const std::vector<std::string> fields = texts_of(svg, "field");
