@@ -31,6 +31,21 @@ std::string silica_reason(const Solute& sio2) {
     return "SiO2 beyond the quartz equation";
 }
 
+// The enthalpy of saturated liquid at t (deg. C): region 1 at the
+// saturation pressure up to 350 C, where the vapour need not be worked out;
+// above, both phases of region 3.
+steam::Result<double> saturated_liquid_enthalpy(double t) {
+    constexpr double kRegion1ToK = 623.15;
+    const double k = steam::kelvin_from_celsius(t);
+    if (k <= kRegion1ToK) {
+        const steam::Result<double> p = steam::saturation_pressure_mpa(k);
+        if (!p.ok()) return p;
+        return steam::liquid_enthalpy_kj_kg(k, p.value);
+    }
+    const steam::Result<steam::Saturation> both = steam::saturation_at_temperature(k);
+    return {both.value.liquid_enthalpy_kj_kg, both.fault};
+}
+
 // The liquid-only discharge: T = quartz(C_l (1 - y(T))), y(T) the steam
 // fraction of liquid saturated at T. f(T) = quartz(...) - T falls as T rises;
 // f(T_s) > 0 (no steam at the separation temperature) and f(T0) <= 0 at the
@@ -42,12 +57,12 @@ public:
     // The steam fraction at T and the quartz temperature it gives; false
     // when T lies beyond the steam tables or the quartz equation.
     bool step(double t, double& y, double& quartz) {
-        const steam::Result<steam::Saturation> at = steam::saturation_at_temperature(steam::kelvin_from_celsius(t));
-        if (!at.ok()) {
-            out_.reason = "the reservoir would lie beyond the steam tables: " + std::string(steam::describe(at.fault));
+        const steam::Result<double> h = saturated_liquid_enthalpy(t);
+        if (!h.ok()) {
+            out_.reason = "the reservoir would lie beyond the steam tables: " + std::string(steam::describe(h.fault));
             return false;
         }
-        y = steam_fraction(s_, at.value.liquid_enthalpy_kj_kg);
+        y = steam_fraction(s_, h.value);
         const std::optional<double> q = quartz_no_steam_loss_c(sio2_ * (1.0 - y));
         if (!q) {
             out_.reason = "SiO2 beyond the quartz equation";

@@ -69,8 +69,21 @@ std::string cell_text(const SummaryValue& v) {
 }
 
 // A text as a JSON string: nlohmann-json's escaping, invalid UTF-8 replaced.
+// A text of printable ASCII without a quote or a backslash, as nearly every
+// column name and figure's text is, needs no escaping: it is put between
+// quotes as it stands, which nlohmann-json would do too.
 void put_string(std::string& out, const std::string& text) {
-    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
 }
 
 // A line break and the indentation of depth levels; nothing when compact.
@@ -139,6 +152,18 @@ std::string unique_name(const std::string& name, std::unordered_set<std::string>
     }
 }
 
+// Whether every column name of the record differs from the others and from
+// "details" (the usual case, found by sorting views of the names), so that
+// none needs renaming.
+bool all_different(const SampleRecord& record) {
+    std::vector<std::string_view> names;
+    names.reserve(record.columns.size() + 1);
+    for (const auto& column : record.columns) names.emplace_back(column.first);
+    names.emplace_back("details");
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
 }  // namespace
 
 namespace summary_column {
@@ -203,8 +228,9 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
     auto& members = sample.get_ref<Json::object_t&>();
     members.reserve(record.columns.size() + 1);
     std::unordered_set<std::string> taken;
+    const bool different = all_different(record);
     for (const auto& [column, value] : record.columns) {
-        std::string name = unique_name(column, taken);
+        std::string name = different ? column : unique_name(column, taken);
         std::string field;
         const std::string text = cell_text(value);
         if (!text.empty()) put_field(field, text);
@@ -214,7 +240,7 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
     if (record.details) {
         // Taken over when the record alone holds it, else copied.
         Json details = record.details.use_count() == 1 ? std::move(*record.details) : Json(*record.details);
-        members.emplace_back(unique_name("details", taken), std::move(details));
+        members.emplace_back(different ? std::string("details") : unique_name("details", taken), std::move(details));
     }
     out.json = json_text(sample, -1);
     return out;
