@@ -5,16 +5,20 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "batch/runner.hpp"
 #include "app/check.hpp"
 #include "interpret/diagrams.hpp"
+#include "interpret/reservoir.hpp"
 #include "run/run.hpp"
 #include "summary/run_summary.hpp"
 #include "app/version.hpp"
 #include "io/failure.hpp"
+#include "io/text.hpp"
 #include "io/writing.hpp"
 
 namespace halmor {
@@ -26,6 +30,7 @@ constexpr const char* kUsage =
     "       halmor --summary FILE [--plot]\n"
     "       halmor --batch TABLE.csv [--out DIR] [--jobs N] [--force] [--plot]\n"
     "       halmor --check\n"
+    "       halmor --steam PRESSURE [ENTHALPY]\n"
     "       halmor --help | --version\n"
     "\n"
     "HALMOR converts the analysis of a geothermal or other natural water (and of the gas of the same\n"
@@ -43,9 +48,12 @@ constexpr const char* kUsage =
     "  --out DIR          the folder of a batch (default: batch)\n"
     "  --jobs N           samples of a batch run at a time (default 1; 0: one per core)\n"
     "  --force            let a batch write into a folder that already holds files\n"
-    "  --plot             draw na-k-mg.svg and cl-so4-hco3.svg beside the summary\n"
+    "  --plot             draw na-k-mg.svg, cl-so4-hco3.svg and temperatures.svg beside the summary\n"
     "  --check            read KESTOBAN.QVN and GAS.STO as a run would and tell every problem\n"
     "                     by file and line; nothing is written\n"
+    "  --steam PRESSURE [ENTHALPY]\n"
+    "                     saturated water and steam at PRESSURE (bar abs): the temperature and the\n"
+    "                     enthalpies h_l and h_v; with a discharge ENTHALPY (kJ/kg), its steam fraction\n"
     "  -h, --help         this text\n"
     "  --version          the version\n"
     "\n"
@@ -73,13 +81,14 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     int err =
         io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
     if (err == 0 && plot && result.water) {
-        const SoluteMgKg w = solutes_of(*result.water);
-        std::vector<DiagramPoint> nkm;
-        std::vector<DiagramPoint> csh;
-        if (const auto t = na_k_mg(w)) nkm.push_back({info.sample, t->a, t->b, t->c});
-        if (const auto t = cl_so4_hco3(w)) csh.push_back({info.sample, t->a, t->b, t->c});
-        err = io::write_whole(AT_FDCWD, folder_of(path) + "na-k-mg.svg", na_k_mg_svg(nkm));
-        if (err == 0) err = io::write_whole(AT_FDCWD, folder_of(path) + "cl-so4-hco3.svg", cl_so4_hco3_svg(csh));
+        const SampleFigures f = figures_of(result, info);
+        const std::string folder = folder_of(path);
+        err = io::write_whole(AT_FDCWD, folder + std::string(kNaKMgFile), na_k_mg_svg({&f.na_k_mg, 1}));
+        if (err == 0)
+            err = io::write_whole(AT_FDCWD, folder + std::string(kClSO4HCO3File), cl_so4_hco3_svg({&f.cl_so4_hco3, 1}));
+        if (err == 0)
+            err = io::write_whole(AT_FDCWD, folder + std::string(kTemperaturesFile),
+                                  temperatures_svg({&f.temperatures, 1}));
     }
     if (err != 0) {
         console.error_line("halmor: cannot write the summary " + path + ": " + io::system_error_text(err));
@@ -88,9 +97,58 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     return status;
 }
 
+// A number of the command line, or none when the text is not one.
+std::optional<double> number_of(const std::string& text) {
+    double v = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : io::shortest(v);
+}
+
+// halmor --steam PRESSURE [ENTHALPY]: saturated water and steam at a
+// pressure, and the steam fraction of a discharge enthalpy there.
+int steam_at(const std::string& pressure, const std::string& enthalpy, io::Console& console) {
+    const auto fail = [&](const std::string& why) {
+        console.error_line("halmor: --steam: " + why);
+        return 2;
+    };
+    const std::optional<double> bar = number_of(pressure);
+    if (!bar) return fail("\"" + pressure + "\" is not a pressure in bar abs");
+    std::optional<double> h_t;
+    if (!enthalpy.empty() && !(h_t = number_of(enthalpy)))
+        return fail("\"" + enthalpy + "\" is not an enthalpy in kJ/kg");
+    const steam::Result<Separator> s = separator_at_pressure(*bar);
+    if (!s.ok())
+        return fail(pressure + " bar abs lies outside the steam tables: " + std::string(steam::describe(s.fault)));
+    std::string out = "pressure                " + io::shortest(*bar) + " bar abs\n" + "saturation temperature  " +
+                      fixed(s.value.temperature_c, 2) + " degC\n" + "h_l (saturated liquid)  " +
+                      fixed(s.value.liquid_enthalpy, 2) + " kJ/kg\n" + "h_v (saturated steam)   " +
+                      fixed(s.value.vapour_enthalpy, 2) + " kJ/kg\n";
+    if (h_t) {
+        const double y = steam_fraction(s.value, *h_t);
+        out += "discharge enthalpy      " + io::shortest(*h_t) + " kJ/kg\n";
+        out += "steam fraction y        " + fixed(y, 4);
+        if (y < 0.0) out += "  (below h_l: liquid, no steam at this pressure)";
+        if (y > 1.0) out += "  (above h_v: superheated steam, no water at this pressure)";
+        out += "\n";
+    }
+    console.write(out);
+    console.flush();
+    return 0;
+}
+
 // The options as given.
 struct Options {
     bool check = false;
+    std::string steam;           // --steam PRESSURE
+    std::string steam_enthalpy;  // its ENTHALPY, when given
     bool help = false;
     bool version = false;
     bool plot = false;
@@ -100,9 +158,11 @@ struct Options {
     bool jobs_given = false;
 };
 
+std::string wrong_combination(const Options& o);
+
 // Parses the arguments with getopt_long; the empty string, or what is wrong.
 std::string parse(int argc, char** argv, Options& o) {
-    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck };
+    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck, kSteam };
     static constexpr option kLong[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kShowVersion},
@@ -113,6 +173,7 @@ std::string parse(int argc, char** argv, Options& o) {
         {"force", no_argument, nullptr, kForce},
         {"plot", no_argument, nullptr, kPlot},
         {"check", no_argument, nullptr, kCheck},
+        {"steam", required_argument, nullptr, kSteam},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long keeps its place in the C library's optind: the command line
@@ -145,6 +206,7 @@ std::string parse(int argc, char** argv, Options& o) {
             case kForce: o.batch.force = true; break;
             case kPlot: o.plot = true; break;
             case kCheck: o.check = true; break;
+            case kSteam: o.steam = arg.empty() ? " " : arg; break;
             // As GNU programs say it.
             case ':': return std::string("option '") + argv[optind - 1] + "' requires an argument";
             default:
@@ -152,7 +214,15 @@ std::string parse(int argc, char** argv, Options& o) {
                 return std::string("unrecognized option '") + argv[optind - 1] + "'";
         }
     }
+    if (!o.steam.empty() && optind < argc) o.steam_enthalpy = argv[optind++];
     if (optind < argc) return std::string("unexpected argument '") + argv[optind] + "'";
+    return wrong_combination(o);
+}
+
+// What is wrong with the options taken together; the empty string when nothing.
+std::string wrong_combination(const Options& o) {
+    if (!o.steam.empty() && (o.check || !o.summary.empty() || !o.batch.table.empty() || o.plot))
+        return "--steam works alone: it takes no other option";
     if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))
         return "--out, --jobs and --force go with --batch";
     if (!o.batch.table.empty() && !o.summary.empty()) return "--batch writes its own summary: leave out --summary";
@@ -186,6 +256,7 @@ int run_command_line(int argc, char** argv, io::Console& console) {
         return 0;
     }
     if (o.check) return check_data_files(AT_FDCWD, console);
+    if (!o.steam.empty()) return steam_at(o.steam, o.steam_enthalpy, console);
     if (!o.batch.table.empty()) {
         o.batch.plot = o.plot;
         o.batch.version = kVersion;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -67,8 +68,7 @@ struct Sample {
     std::string label;
     RenderedSample rendered;  // rendered in the worker thread
     bool ok = false;
-    std::optional<Ternary> na_k_mg;
-    std::optional<Ternary> cl_so4_hco3;
+    std::optional<SampleFigures> figures;  // with --plot
 };
 
 std::string row_status(const batch::RowError& e) {
@@ -77,17 +77,30 @@ std::string row_status(const batch::RowError& e) {
     return s + ": " + e.message;
 }
 
-Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, bool force) {
-    Sample result;
+// What the summary knows of a job beyond its run: the components the row
+// left blank, and where the discharge was separated.
+RunInfo info_of(const batch::Job& job, const BatchData& data) {
     RunInfo info;
     info.sample = job.sample;
     info.unit = job.unit ? std::string(name_of(*job.unit)) : "";
+    for (int slot : job.not_analysed)
+        info.not_analysed.push_back({slot, data.catalogue.slot_names[static_cast<std::size_t>(slot - 1)]});
+    info.separator = job.separator;
+    info.discharge_enthalpy = job.discharge_enthalpy;
+    if (job.separator) info.volatile_slots = data.volatile_slots;
+    return info;
+}
+
+Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, bool force, bool plot) {
+    Sample result;
+    RunInfo info = info_of(job, data);
     const std::string part = "." + job.folder + ".partial";
     const auto fail = [&](const std::string& why) {
         info.status = "row " + std::to_string(job.row) + ": " + why;
         remove_sample_folder(out_dir, part);
         result.label = info.sample;
         result.rendered = render(record_of(info));
+        if (plot) result.figures = figures_of(info.sample, "did not run");
         return result;
     };
     // A folder of the same name left by an interrupted batch goes first.
@@ -124,11 +137,7 @@ Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, boo
     result.ok = true;
     result.label = info.sample;
     result.rendered = render(record_of(run->result, info));
-    if (run->result.water) {
-        const SoluteMgKg w = solutes_of(*run->result.water);
-        result.na_k_mg = na_k_mg(w);
-        result.cl_so4_hco3 = cl_so4_hco3(w);
-    }
+    if (plot) result.figures = figures_of(run->result, info);
     return result;
 }
 
@@ -256,6 +265,14 @@ BatchData load_batch_data(int dir) {
         }
         d.gas_sto = first_lines(dir, kStoichiometryFile, io.lines_read(r.input.iusto));
     }
+    d.volatile_slots = {1, 2};
+    for (const std::vector<int>& slots : d.catalogue.gas_slots)
+        d.volatile_slots.insert(d.volatile_slots.end(), slots.begin(), slots.end());
+    for (std::size_t i = 0; i < d.catalogue.slot_names.size(); ++i)
+        for (const std::string& gas : d.catalogue.gas_names)
+            if (d.catalogue.slot_names[i] == gas + "(aq)") d.volatile_slots.push_back(static_cast<int>(i) + 1);
+    std::sort(d.volatile_slots.begin(), d.volatile_slots.end());
+    d.volatile_slots.erase(std::unique(d.volatile_slots.begin(), d.volatile_slots.end()), d.volatile_slots.end());
     return d;
 }
 
@@ -280,18 +297,19 @@ std::optional<Loaded> load(const BatchOptions& o, const std::function<void(const
 }
 
 // A sample without figures: its name and why.
-Sample failed_sample(std::string label, std::string status) {
+Sample failed_sample(std::string label, std::string status, bool plot) {
     RunInfo info;
     info.sample = std::move(label);
     info.status = std::move(status);
     Sample s;
     s.label = info.sample;
     s.rendered = render(record_of(info));
+    if (plot) s.figures = figures_of(info.sample, "did not run");
     return s;
 }
 
 // Row k run, whatever happens: a fault of the program becomes its status.
-Sample sample_of_row(const batch::Table& table, std::size_t k, const BatchData& data, int out, bool force) {
+Sample sample_of_row(const batch::Table& table, std::size_t k, const BatchData& data, int out, bool force, bool plot) {
     std::string label;
     std::string row = "row ?";
     try {
@@ -300,17 +318,17 @@ Sample sample_of_row(const batch::Table& table, std::size_t k, const BatchData& 
         row = "row " + std::to_string(std::visit([](const auto& x) { return x.row; }, r));
         if (const batch::Job* job = std::get_if<batch::Job>(&r)) {
             try {
-                return run_sample(*job, data, out, force);
+                return run_sample(*job, data, out, force, plot);
             } catch (...) {
                 remove_sample_folder(out, "." + job->folder + ".partial");
                 throw;
             }
         }
-        return failed_sample(label, row_status(std::get<batch::RowError>(r)));
+        return failed_sample(label, row_status(std::get<batch::RowError>(r)), plot);
     } catch (const std::exception& e) {
-        return failed_sample(label, row + ": internal fault: " + e.what());
+        return failed_sample(label, row + ": internal fault: " + e.what(), plot);
     } catch (...) {
-        return failed_sample(label, row + ": internal fault");
+        return failed_sample(label, row + ": internal fault", plot);
     }
 }
 
@@ -320,6 +338,7 @@ struct BatchOutcome {
     Summary summary;
     std::vector<DiagramPoint> na_k_mg;
     std::vector<DiagramPoint> cl_so4_hco3;
+    std::vector<ChartRow> temperatures;
     std::size_t done = 0;
     std::size_t failed = 0;
     int interrupted = 0;  // the signal that stopped the batch, or 0
@@ -335,9 +354,11 @@ BatchOutcome run_samples(const BatchOptions& o, const Loaded& in, int out) {
     std::vector<std::optional<Sample>> samples(total);
     std::size_t next_in_summary = 0;
     const auto to_summary = [&](Sample& s) {
-        if (s.na_k_mg) result.na_k_mg.push_back({s.label, s.na_k_mg->a, s.na_k_mg->b, s.na_k_mg->c});
-        if (s.cl_so4_hco3)
-            result.cl_so4_hco3.push_back({s.label, s.cl_so4_hco3->a, s.cl_so4_hco3->b, s.cl_so4_hco3->c});
+        if (s.figures) {
+            result.na_k_mg.push_back(std::move(s.figures->na_k_mg));
+            result.cl_so4_hco3.push_back(std::move(s.figures->cl_so4_hco3));
+            result.temperatures.push_back(std::move(s.figures->temperatures));
+        }
         result.summary.add(std::move(s.rendered));
     };
     std::atomic<std::size_t> next{0};
@@ -350,7 +371,7 @@ BatchOutcome run_samples(const BatchOptions& o, const Loaded& in, int out) {
                 if (interrupts.signal() != 0) return;
                 const std::size_t k = next.fetch_add(1);
                 if (k >= total) return;
-                Sample s = sample_of_row(in.table, k, in.data, out, o.force);
+                Sample s = sample_of_row(in.table, k, in.data, out, o.force, o.plot);
                 const std::lock_guard<std::mutex> lock(progress);
                 ++result.done;
                 if (!s.ok) ++result.failed;
@@ -379,7 +400,7 @@ BatchOutcome run_samples(const BatchOptions& o, const Loaded& in, int out) {
         if (!samples[k]) {
             const batch::RowResult row = in.table.row(k);
             samples[k] = failed_sample(std::visit([](const auto& r) { return r.sample; }, row),
-                                       "not run: the batch was interrupted");
+                                       "not run: the batch was interrupted", o.plot);
             ++result.failed;
         }
         to_summary(*samples[k]);
@@ -395,8 +416,9 @@ int write_summary(const BatchOptions& o, const BatchOutcome& r, int out) {
     if (!err)
         err = io::write_whole(out, "summary.json",
                               [&](const auto& put) { r.summary.write_json("halmor", o.version, put); });
-    if (!err && o.plot) err = io::write_whole(out, "na-k-mg.svg", na_k_mg_svg(r.na_k_mg));
-    if (!err && o.plot) err = io::write_whole(out, "cl-so4-hco3.svg", cl_so4_hco3_svg(r.cl_so4_hco3));
+    if (!err && o.plot) err = io::write_whole(out, std::string(kNaKMgFile), na_k_mg_svg(r.na_k_mg));
+    if (!err && o.plot) err = io::write_whole(out, std::string(kClSO4HCO3File), cl_so4_hco3_svg(r.cl_so4_hco3));
+    if (!err && o.plot) err = io::write_whole(out, std::string(kTemperaturesFile), temperatures_svg(r.temperatures));
     return err;
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <string>
+#include <vector>
 
 #include "batch/table.hpp"
 #include "io/console.hpp"
@@ -20,7 +21,7 @@ struct BatchOptions {
     std::string out = "batch";  // the folder of the sample folders and the summary
     unsigned jobs = 1;          // samples at a time; 0 for the number of cores
     bool force = false;         // an existing folder with files may be written into
-    bool plot = false;          // the two ternary diagrams beside the summary
+    bool plot = false;          // the diagrams and the temperature chart beside the summary
     std::string version;        // the program's version, as summary.json names it
 };
 
@@ -31,6 +32,10 @@ struct BatchData {
     io::LoadedFile gas_sto;
     batch::DataCatalogue catalogue;
     std::string gas_trouble;  // why GAS.STO yields no gas table; empty when it does
+    // The component slots that leave a separated water with the steam: H+,
+    // H2O, every slot a gas's stoichiometry names, and the dissolved gases
+    // (a component named after a gas of GAS.STO with "(aq)").
+    std::vector<int> volatile_slots;
 };
 
 // Reads KESTOBAN.QVN and GAS.STO of the folder dir with the program's own

@@ -183,6 +183,11 @@ enum class Kind {
     Pfluid,
     Sinc,
     Slim,
+    DischargeEnthalpy,
+    SeparationBarAbs,
+    SeparationBarGauge,
+    SeparationMPaAbs,
+    SeparationTempC,
     Component,
     Other,
     Gas,
@@ -195,7 +200,7 @@ struct FixedColumn {
     Kind kind;
 };
 
-constexpr std::array<FixedColumn, 22> kFixed{{
+constexpr std::array<FixedColumn, 28> kFixed{{
     {"sample", Kind::Sample},
     {"title", Kind::Title},
     {"title2", Kind::Title2},
@@ -218,6 +223,14 @@ constexpr std::array<FixedColumn, 22> kFixed{{
     {"pfluid", Kind::Pfluid},
     {"sinc", Kind::Sinc},
     {"slim", Kind::Slim},
+    // Where a well discharge was separated, and its enthalpy; a kind's first
+    // name is the one a message gives.
+    {"discharge_enthalpy (kJ/kg)", Kind::DischargeEnthalpy},
+    {"discharge_enthalpy", Kind::DischargeEnthalpy},
+    {"separation_pressure (bar abs)", Kind::SeparationBarAbs},
+    {"separation_pressure (bar g)", Kind::SeparationBarGauge},
+    {"separation_pressure (MPa abs)", Kind::SeparationMPaAbs},
+    {"separation_temp_C", Kind::SeparationTempC},
 }};
 
 std::string_view fixed_name(Kind k) {
@@ -324,6 +337,10 @@ struct Sample {
     std::array<double, 3> mixing{500.0, 0.0, 0.0};          // PFLUID, SINC, SLIM
     std::array<std::optional<double>, kSlots + 1> trial{};  // mtrys given, by slot
     bool any_trial = false;
+    std::vector<int> not_analysed;  // slots without an amount cell filled in
+    std::optional<Separator> separator;
+    std::optional<double> enthalpy;
+    std::optional<double> steam_fraction;  // from the enthalpy, 0 when it does not boil
 
     double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
     bool by_weight() const { return unit != WaterUnit::Moles; }
@@ -480,7 +497,10 @@ WaterGiven read_water(const RowReader& in, Sample& s) {
     // Amounts, and the highest slot with a cell filled in (a 0 counts).
     for (int slot = 1; slot <= t.nslots; ++slot) {
         const int col = t.component[static_cast<std::size_t>(slot)];
-        if (col < 0 || in.blank(col)) continue;
+        if (col < 0 || in.blank(col)) {
+            if (!s.gas_only) s.not_analysed.push_back(slot);
+            continue;
+        }
         s.amount[static_cast<std::size_t>(slot)] = in.number(col);
         given.highest = slot;
     }
@@ -520,7 +540,15 @@ void read_gas(const RowReader& in, Sample& s) {
         if (!gas_unit)
             throw Fault{in.header(Kind::GasUnit), "the row has a gas analysis but no gas_unit (molpct or moles)"};
         s.gas_in_moles = *gas_unit == GasUnit::Moles;
-        s.gas_fraction = in.required(Kind::GasWeightFraction, "weight fraction of total gas in the discharge");
+        if (!s.steam_fraction) {
+            s.gas_fraction = in.required(Kind::GasWeightFraction, "weight fraction of total gas in the discharge");
+        } else if (!in.blank(Kind::GasWeightFraction)) {
+            throw Fault{in.header(Kind::GasWeightFraction),
+                        "give the gas_weight_fraction or the discharge enthalpy, not both: the steam fraction of "
+                        "the enthalpy at the separator is the weight fraction of gas in the discharge"};
+        } else {
+            s.gas_fraction = *s.steam_fraction;
+        }
         const Kind h2o = s.gas_in_moles ? Kind::GasH2OKg : Kind::GasH2OMoleFraction;
         const Kind other = s.gas_in_moles ? Kind::GasH2OMoleFraction : Kind::GasH2OKg;
         if (!in.blank(other))
@@ -534,6 +562,49 @@ void read_gas(const RowReader& in, Sample& s) {
             s.subtract = *subtract;
         }
     }
+}
+
+// The separator: its pressure (bar abs, bar g or MPa abs) or temperature,
+// and the discharge enthalpy with the steam fraction it gives there.
+void read_separation(const RowReader& in, Sample& s) {
+    constexpr std::array<Kind, 4> kinds{Kind::SeparationBarAbs, Kind::SeparationBarGauge, Kind::SeparationMPaAbs,
+                                        Kind::SeparationTempC};
+    std::optional<Kind> given;
+    for (Kind k : kinds) {
+        if (in.blank(k)) continue;
+        if (given)
+            throw Fault{in.header(k), "the separation is given twice: in " + in.header(*given) + " and in " +
+                                          in.header(k) + "; give one"};
+        given = k;
+    }
+    s.enthalpy = in.number(Kind::DischargeEnthalpy);
+    if (s.enthalpy && !given)
+        throw Fault{in.header(Kind::DischargeEnthalpy),
+                    "a discharge enthalpy needs the separation pressure or temperature of the water: "
+                    "separation_pressure (bar abs), (bar g), (MPa abs) or separation_temp_C"};
+    if (!given) return;
+    const double v = *in.number(*given);
+    const double bar = *given == Kind::SeparationBarGauge ? v + 1.01325
+                       : *given == Kind::SeparationMPaAbs ? 10.0 * v
+                                                          : v;
+    const steam::Result<Separator> sep =
+        *given == Kind::SeparationTempC ? separator_at_temperature(v) : separator_at_pressure(bar);
+    if (!sep.ok())
+        throw Fault{in.header(*given),
+                    (*given == Kind::SeparationTempC ? "the separation temperature " : "the separation pressure ") +
+                        io::quoted_text(in.value(*given)) +
+                        " lies outside the steam tables: " + std::string(steam::describe(sep.fault))};
+    s.separator = sep.value;
+    if (!s.enthalpy) return;
+    if (!(*s.enthalpy > 0.0))
+        throw Fault{in.header(Kind::DischargeEnthalpy), "a discharge enthalpy is a positive number of kJ/kg"};
+    const double y = steam_fraction(sep.value, *s.enthalpy);
+    if (!(y < 1.0))
+        throw Fault{in.header(Kind::DischargeEnthalpy),
+                    "the discharge enthalpy " + shortest(*s.enthalpy) +
+                        " kJ/kg is at or above that of saturated steam at the separator (" +
+                        shortest(sep.value.vapour_enthalpy) + " kJ/kg): no water separates"};
+    s.steam_fraction = y > 0.0 ? y : 0.0;
 }
 
 // The highest slot: as given, or the highest filled-in slot raised to every
@@ -657,6 +728,7 @@ Sample read_sample(const RowReader& in, int repeated_from) {
     Sample s;
     read_identity(in, repeated_from, s);
     const WaterGiven given = read_water(in, s);
+    read_separation(in, s);
     read_gas(in, s);
     read_highest_index(in, s, given.highest);
     check_water(in, s, given.forms);
@@ -797,6 +869,10 @@ RowResult Table::Impl::work_out(const Record& r, int repeated_from) const {
         job.gas_only = s.gas_only;
         job.derrun = s.derrun;
         job.pluvrun = s.pluvrun;
+        job.not_analysed = s.not_analysed;
+        job.separator = s.separator;
+        job.discharge_enthalpy = s.enthalpy;
+        job.steam_fraction = s.steam_fraction;
         return job;
     } catch (const Fault& f) {
         return RowError{r.row, std::string(in.value(Kind::Sample)), f.column, f.message};
@@ -885,7 +961,7 @@ Column Table::Impl::header_column(const HeaderNames& names, std::string_view cel
                                              [&](const FixedColumn& f) { return same_ignoring_case(h, f.name); });
                fixed_col != kFixed.end()) {
         col.kind = fixed_col->kind;
-        key = "fixed:" + std::string(fixed_col->name);
+        key = "fixed:" + std::string(fixed_name(col.kind));
         fixed[static_cast<std::size_t>(col.kind)] = c;
     } else if (auto other = after_prefix(h, "other:")) {
         col.kind = Kind::Other;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "interpret/reservoir.hpp"
 #include "model/analysis_units.hpp"
 
 namespace halmor::batch {
@@ -44,6 +45,15 @@ struct Job {
     bool gas_only = false;          // gas calculations only: no water analysis, no run files
     RunFile derrun = RunFile::No;
     RunFile pluvrun = RunFile::No;
+    // The component slots the row gives no amount for: a blank cell, or no
+    // column for it. Typed as 0 in the dialogue, they count as not analysed
+    // in the summary (a cell holding 0 is analysed and absent).
+    std::vector<int> not_analysed;
+    // Where the discharge was separated (a separation pressure or temperature
+    // column), and its enthalpy when given; the steam fraction from it.
+    std::optional<Separator> separator;
+    std::optional<double> discharge_enthalpy;  // kJ/kg
+    std::optional<double> steam_fraction;      // max(0, y) of the enthalpy at the separator
 };
 
 // A row that cannot run; the other rows go on.

@@ -6,10 +6,40 @@
 
 namespace halmor {
 
-// Concentrations of the water as analysed, in mg/kg of solution; an empty
-// value is a species that was not analysed.
+// One solute of a water: its concentration in mg/kg of solution, or none,
+// and then why. A solute the analysis left blank is not analysed, which is
+// not the same as analysed and found absent (0): a figure that needs it is
+// left blank, never worked out from a zero.
+struct Solute {
+    std::optional<double> value;  // mg/kg of solution
+    bool not_analysed = false;    // no value because the analysis left it blank; else the
+                                  // catalogue of the run has no such component
+
+    // A value given (or none: missing from the catalogue).
+    Solute& operator=(std::optional<double> v) {
+        value = v;
+        not_analysed = false;
+        return *this;
+    }
+    explicit operator bool() const { return value.has_value(); }
+    bool has_value() const { return value.has_value(); }
+    const double& operator*() const { return *value; }
+};
+
+// A solute the analysis did not give.
+inline Solute not_analysed_solute() {
+    Solute s;
+    s.not_analysed = true;
+    return s;
+}
+
+// Concentrations of the water as analysed, in mg/kg of solution.
 struct SoluteMgKg {
-    std::optional<double> na, k, ca, mg, sio2, cl, so4, hco3;
+    Solute na, k, ca, mg, sio2, cl, so4, hco3;
+    // The molalities of Na and Ca (mol per kg of water) as the report gives
+    // them, for the rule that tells when Na/K does not apply (a Ca-rich
+    // water); none when not known.
+    std::optional<double> na_molal, ca_molal;
 };
 
 }  // namespace halmor

@@ -30,8 +30,9 @@ constexpr std::string_view kRecombinedSuffix = " (mol/kgw, recombined)";
 constexpr std::array<std::string_view, 6> kLeading{summary_column::kSample, summary_column::kStatus,
                                                    summary_column::kUnit,   summary_column::kPH,
                                                    summary_column::kTempC,  summary_column::kDensity};
-constexpr std::array<std::string_view, 4> kBalance{summary_column::kCations, summary_column::kAnions,
-                                                   summary_column::kBalanceError, summary_column::kBalanceFlag};
+constexpr std::array<std::string_view, 5> kBalance{
+    summary_column::kCations, summary_column::kAnions, summary_column::kBalanceError,
+    summary_column::kBalanceErrorWithWaterIons, summary_column::kBalanceFlag};
 
 // Where a column stands in the header: its group, and its place in a group
 // of fixed order (first appearance decides within the other groups).
@@ -41,6 +42,7 @@ std::pair<int, std::size_t> place(std::string_view name) {
     if (auto it = std::find(kBalance.begin(), kBalance.end(), name); it != kBalance.end())
         return {2, static_cast<std::size_t>(it - kBalance.begin())};
     if (ends_with(name, kRecombinedSuffix)) return {3, 0};
+    if (name == summary_column::kRecombinedFlag) return {3, 1};
     if (ends_with(name, kMolalitySuffix)) return {1, 0};
     return {4, 0};
 }
@@ -67,8 +69,21 @@ std::string cell_text(const SummaryValue& v) {
 }
 
 // A text as a JSON string: nlohmann-json's escaping, invalid UTF-8 replaced.
+// A text of printable ASCII without a quote or a backslash, as nearly every
+// column name and figure's text is, needs no escaping: it is put between
+// quotes as it stands, which nlohmann-json would do too.
 void put_string(std::string& out, const std::string& text) {
-    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
 }
 
 // A line break and the indentation of depth levels; nothing when compact.
@@ -137,6 +152,18 @@ std::string unique_name(const std::string& name, std::unordered_set<std::string>
     }
 }
 
+// Whether every column name of the record differs from the others and from
+// "details" (the usual case, found by sorting views of the names), so that
+// none needs renaming.
+bool all_different(const SampleRecord& record) {
+    std::vector<std::string_view> names;
+    names.reserve(record.columns.size() + 1);
+    for (const auto& column : record.columns) names.emplace_back(column.first);
+    names.emplace_back("details");
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
 }  // namespace
 
 namespace summary_column {
@@ -144,25 +171,53 @@ std::string molality(std::string_view species) { return std::string(species) + s
 std::string recombined(std::string_view species) { return std::string(species) + std::string(kRecombinedSuffix); }
 }  // namespace summary_column
 
+namespace {
+
+// 100 x (cations - anions) / (cations + anions); none when both are 0.
+std::optional<double> balance_error(const ChargeSums& sums) {
+    const double total = sums.cations + sums.anions;
+    if (total == 0.0) return std::nullopt;
+    return 100.0 * (sums.cations - sums.anions) / total;
+}
+
+}  // namespace
+
+std::string balance_flag(const ChargeSums& sums) {
+    const double total = sums.cations + sums.anions;
+    if (!(total != 0.0) || !std::isfinite(total)) return "not computable";
+    const double anions = sums.anions;
+    const double difference = sums.cations - sums.anions;
+    const double error = 100.0 * difference / total;
+    if (anions < 3.0)
+        return std::fabs(difference) > 0.2 ? "high (anions below 3 meq/kgw: difference above 0.2 meq/kgw)" : "";
+    if (anions <= 10.0) return std::fabs(error) > 2.0 ? "high (anions 3-10 meq/kgw: error above 2 %)" : "";
+    return std::fabs(error) > 5.0 ? "high (anions above 10 meq/kgw: error above 5 %)" : "";
+}
+
 ChargeBalance charge_balance(const ChargeSums& sums) {
     ChargeBalance b;
     b.cations = sums.cations;
     b.anions = sums.anions;
-    const double total = b.cations + b.anions;
-    if (total != 0.0) {
-        b.error = 100.0 * (b.cations - b.anions) / total;
-        b.high = std::fabs(*b.error) > 5.0;
-    }
+    b.error = balance_error(sums);
+    b.flag = balance_flag(sums);
+    return b;
+}
+
+ChargeBalance charge_balance(const ChargeSums& sums, const ChargeSums& with_water_ions) {
+    ChargeBalance b = charge_balance(sums);
+    b.error_with_water_ions = balance_error(with_water_ions);
+    b.flag = balance_flag(with_water_ions);
     return b;
 }
 
 void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
+    const auto number = [](const std::optional<double>& v) { return v ? SummaryValue(*v) : SummaryValue(); };
     auto& c = record.columns;
     c.emplace_back(summary_column::kCations, balance.cations);
     c.emplace_back(summary_column::kAnions, balance.anions);
-    c.emplace_back(summary_column::kBalanceError,
-                   balance.error ? SummaryValue(*balance.error) : SummaryValue(std::monostate{}));
-    c.emplace_back(summary_column::kBalanceFlag, SummaryValue(std::string(balance.high ? "high" : "")));
+    c.emplace_back(summary_column::kBalanceError, number(balance.error));
+    c.emplace_back(summary_column::kBalanceErrorWithWaterIons, number(balance.error_with_water_ions));
+    c.emplace_back(summary_column::kBalanceFlag, balance.flag);
 }
 
 RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its details are taken over
@@ -173,8 +228,9 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
     auto& members = sample.get_ref<Json::object_t&>();
     members.reserve(record.columns.size() + 1);
     std::unordered_set<std::string> taken;
+    const bool different = all_different(record);
     for (const auto& [column, value] : record.columns) {
-        std::string name = unique_name(column, taken);
+        std::string name = different ? column : unique_name(column, taken);
         std::string field;
         const std::string text = cell_text(value);
         if (!text.empty()) put_field(field, text);
@@ -184,7 +240,7 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
     if (record.details) {
         // Taken over when the record alone holds it, else copied.
         Json details = record.details.use_count() == 1 ? std::move(*record.details) : Json(*record.details);
-        members.emplace_back(unique_name("details", taken), std::move(details));
+        members.emplace_back(different ? std::string("details") : unique_name("details", taken), std::move(details));
     }
     out.json = json_text(sample, -1);
     return out;
@@ -264,6 +320,7 @@ void Summary::write_json(std::string_view program, std::string_view version,
         {std::string(summary_column::kCations), "meq per kg of water"},
         {std::string(summary_column::kAnions), "meq per kg of water"},
         {std::string(summary_column::kBalanceError), "per cent"},
+        {std::string(summary_column::kBalanceErrorWithWaterIons), "per cent"},
         {summary_column::recombined("NAME"), "mol per kg of water, after the gas was added or subtracted"},
     };
     doc["charge_balance"] = {
@@ -271,7 +328,14 @@ void Summary::write_json(std::string_view program, std::string_view version,
         {"cations", "1000 * sum of charge * molality over the species of positive charge"},
         {"anions", "1000 * sum of |charge| * molality over the species of negative charge"},
         {"species", "the converted species of the report's table; additional species are not in it"},
-        {"flag", "high when the magnitude of the error is above 5 per cent"},
+        {"with H+ and OH-",
+         "the same with H+ = 10^-pH and OH- = 10^(pH - 14) mol/kgw added where the table does not hold them "
+         "(activity coefficients taken as 1, the ion product of water as 10^-14)"},
+        {"flag",
+         "judges the balance with H+ and OH- by the bands of Standard Methods 1030E on the anion sum: below 3 "
+         "meq/kgw the difference cations - anions within 0.2 meq/kgw, from 3 to 10 meq/kgw the error within 2 per "
+         "cent, above 10 meq/kgw within 5 per cent; \"high (...)\" names the band failed, \"not computable\" when "
+         "the sums give no error, empty when acceptable"},
     };
     for (const auto& [key, value] : described_) doc[key] = *value;
     // The samples one to a line, each compact: the document stays readable

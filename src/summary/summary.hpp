@@ -44,7 +44,10 @@ inline constexpr std::string_view kDensity = "density (g/cm3)";
 inline constexpr std::string_view kCations = "cations (meq/kgw)";
 inline constexpr std::string_view kAnions = "anions (meq/kgw)";
 inline constexpr std::string_view kBalanceError = "charge balance error (%)";
+inline constexpr std::string_view kBalanceErrorWithWaterIons = "charge balance error with H+ and OH- (%)";
 inline constexpr std::string_view kBalanceFlag = "charge balance flag";
+// After a gas: the recombined molalities that came out negative ("" when none).
+inline constexpr std::string_view kRecombinedFlag = "recombined flag";
 // "NAME (mol/kgw)": the molality of a species of the report's table.
 std::string molality(std::string_view species);
 // "NAME (mol/kgw, recombined)": its molality after the gas was added or subtracted.
@@ -55,16 +58,29 @@ struct ChargeBalance {
     double cations = 0.0;         // meq per kg of water: 1000 x sum of charge x molality, charge > 0
     double anions = 0.0;          // meq per kg of water: the same for charge < 0, as a positive figure
     std::optional<double> error;  // 100 x (cations - anions) / (cations + anions); none when both are 0
-    bool high = false;            // the error's magnitude is above 5 per cent
+    // The same with H+ and OH- added from the pH where not typed; none when
+    // not worked out.
+    std::optional<double> error_with_water_ions;
+    std::string flag;  // "" when acceptable; see balance_flag
 };
 
-// The balance of the sums of the report's rows.
+// The balance of the sums of the report's rows; the flag judges these sums.
 ChargeBalance charge_balance(const ChargeSums& sums);
+// The same, with the error and the flag also of the sums with H+ and OH-.
+ChargeBalance charge_balance(const ChargeSums& sums, const ChargeSums& with_water_ions);
 
-// The four charge-balance cells, appended to a record: the sums, the error
-// (blank when there is none) and the flag ("high" or ""). A flag is a text
-// in every column of flags, "" when it is clear: empty in the CSV, "" in the
-// JSON.
+// The flag of a balance by the bands of standard practice (Standard Methods
+// 1030E) on the anion sum: below 3 meq/kgw the difference cations - anions
+// may be 0.2 meq/kgw either way, from 3 to 10 meq/kgw the error 2 per cent,
+// above 10 meq/kgw 5 per cent. "" when within its band; else "high" and the
+// band it failed ("high (anions 3-10 meq/kgw: error above 2 %)"); "not
+// computable" when the sums give no error (both zero, or not finite).
+std::string balance_flag(const ChargeSums& sums);
+
+// The charge-balance cells, appended to a record: the sums, the error and
+// the error with H+ and OH- (blank when there is none), and the flag. A flag
+// is a text in every column of flags, "" when it is clear: empty in the CSV,
+// "" in the JSON.
 void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
 
 // A sample as the summary keeps it: each cell as its CSV field, and its JSON

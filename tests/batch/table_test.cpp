@@ -4,6 +4,7 @@
 // must be taken up answer for answer and end in a plain stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "batch/table.hpp"
 #include "run/run.hpp"
 #include "io/console.hpp"
+#include "io/text.hpp"
 #include "support/harness.hpp"
 
 namespace halmor::test {
@@ -233,6 +235,54 @@ TEST(BatchTable, GasInBothUnitsAndDirectionsAndGasOnly) {
         });
 }
 
+// Where a well's water was separated: the steam fraction of the discharge
+// enthalpy there is the weight fraction of gas that the gas dialogue asks.
+// iapws (/usr/bin/python3): at 6.5 bar abs h_l = 684.2156016, h_v =
+// 2759.5950361 kJ/kg, so 1200 kJ/kg gives y = 0.24852534907.
+TEST(BatchTable, SeparationAndEnthalpyGiveTheSteamFraction) {
+    const std::string head =
+        "sample,unit,Cl-,HCO3-,carbonate_as,Na+,Mg++,pH,temp_C,gas:CO2,gas_unit,gas_weight_fraction,"
+        "gas_h2o_mole_fraction,gas_mode,discharge_enthalpy (kJ/kg),separation_pressure (bar abs),"
+        "separation_pressure (bar g),separation_pressure (MPa abs),separation_temp_C\n";
+    const Table t(head +
+                      "abs,ppm,1620,95,CO2,1000,,8.65,20,94.1,molpct,,0.9985,add,1200,6.5,,,\n"
+                      "gauge,ppm,1620,95,CO2,1000,0,8.65,20,94.1,molpct,,0.9985,add,1200,,5.48675,,\n"
+                      "mpa,ppm,1620,95,CO2,1000,0,8.65,20,,,,,,1200,,,0.65,\n"
+                      "weirbox,ppm,1620,95,CO2,1000,0,8.65,20,,,,,,,,,,98\n"
+                      "liquid,ppm,1620,95,CO2,1000,0,8.65,20,,,,,,600,6.5,,,\n",
+                  example_catalogue());
+    ASSERT_TRUE(t.errors().empty()) << t.errors().front().message;
+    const std::vector<RowResult> rows = t.rows();
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Job& j = job_of(rows[k]);
+        SCOPED_TRACE(j.sample);
+        ASSERT_TRUE(j.separator && j.steam_fraction && j.discharge_enthalpy);
+        EXPECT_NEAR(j.separator->pressure_bar, 6.5, 1e-12);
+        EXPECT_NEAR(*j.steam_fraction, 0.24852534907, 1e-8);
+        EXPECT_EQ(*j.discharge_enthalpy, 1200.0);
+        expect_runs(j);
+    }
+    // The fraction typed as a person would: its shortest digits, before the H2O mole fraction.
+    const Job& abs = job_of(rows[0]);
+    EXPECT_NE(abs.answers.find("\nN\n" + io::shortest(*abs.steam_fraction) + " 0.9985\nN\n1\n"), std::string::npos)
+        << abs.answers;
+    // A weirbox at its boiling point: 98 C is 0.9439023 bar abs (iapws); no enthalpy, no fraction.
+    const Job& weirbox = job_of(rows[3]);
+    EXPECT_NEAR(weirbox.separator->pressure_bar, 0.94390234944, 1e-8);
+    EXPECT_FALSE(weirbox.steam_fraction.has_value());
+    // Below h_l the discharge does not boil: y = 0.
+    EXPECT_EQ(*job_of(rows[4]).steam_fraction, 0.0);
+
+    // A blank cell is not analysed, a 0 is analysed and absent; a component
+    // without a column is not analysed either.
+    const auto& blank = abs.not_analysed;
+    EXPECT_NE(std::find(blank.begin(), blank.end(), 11), blank.end());  // Mg++ blank
+    EXPECT_NE(std::find(blank.begin(), blank.end(), 10), blank.end());  // no Ca++ column
+    EXPECT_EQ(std::find(blank.begin(), blank.end(), 8), blank.end());   // Na+ given
+    const auto& zero = job_of(rows[1]).not_analysed;
+    EXPECT_EQ(std::find(zero.begin(), zero.end(), 11), zero.end());  // Mg++ 0
+}
+
 TEST(BatchTable, RunFilesAndTrialMolalities) {
     const std::string csv =
         "sample,unit,H2O,Cl-,Na+,pH,temp_C,derrun,pluvrun,pfluid,sinc,slim,mtrys:Cl-,mtrys:H+,mtrys:SO4--\n"
@@ -432,6 +482,52 @@ TEST(BatchTable, RowErrorsNameTheirRowAndColumn) {
         EXPECT_NE(e.message.find(c.says), std::string::npos) << e.message;
         EXPECT_EQ(e.sample, c.cells.count("sample") ? c.cells.at("sample") : "");
     }
+}
+
+TEST(BatchTable, SeparationErrorsNameTheirColumn) {
+    const std::vector<std::string> header{"sample", "unit", "Cl-", "Na+", "pH", "temp_C", "gas:CO2", "gas_unit",
+                                          "gas_weight_fraction", "gas_h2o_mole_fraction", "gas_mode",
+                                          "discharge_enthalpy", "separation_pressure (bar abs)", "separation_temp_C"};
+    const std::map<std::string, std::string> base{
+        {"unit", "ppm"}, {"Cl-", "100"}, {"Na+", "50"}, {"pH", "7"}, {"temp_C", "25"}};
+    struct Case {
+        std::map<std::string, std::string> cells;
+        std::string column, says;
+    };
+    const std::vector<Case> cases{
+        {{{"sample", "both"}, {"gas:CO2", "90"}, {"gas_unit", "molpct"}, {"gas_weight_fraction", "0.1"},
+          {"gas_h2o_mole_fraction", "0.99"}, {"gas_mode", "add"}, {"discharge_enthalpy", "1200"},
+          {"separation_pressure (bar abs)", "6.5"}},
+         "gas_weight_fraction", "not both"},
+        {{{"sample", "no-separator"}, {"discharge_enthalpy", "1200"}}, "discharge_enthalpy", "separation pressure"},
+        {{{"sample", "critical"}, {"separation_pressure (bar abs)", "250"}}, "separation_pressure (bar abs)",
+         "outside the steam tables: at, above or too near the critical point"},
+        {{{"sample", "vacuum"}, {"separation_pressure (bar abs)", "0.001"}}, "separation_pressure (bar abs)",
+         "below the triple point"},
+        {{{"sample", "twice"}, {"separation_pressure (bar abs)", "6.5"}, {"separation_temp_C", "160"}},
+         "separation_temp_C", "given twice"},
+        {{{"sample", "steam"}, {"discharge_enthalpy", "2800"}, {"separation_pressure (bar abs)", "6.5"}},
+         "discharge_enthalpy", "saturated steam"},
+        {{{"sample", "negative"}, {"discharge_enthalpy", "-5"}, {"separation_pressure (bar abs)", "6.5"}},
+         "discharge_enthalpy", "positive"},
+        {{{"sample", "hot"}, {"separation_temp_C", "380"}}, "separation_temp_C", "outside the steam tables"},
+    };
+    std::vector<std::map<std::string, std::string>> rows;
+    for (const Case& c : cases) rows.push_back(c.cells);
+    const Table t(table_of(header, base, rows), example_catalogue());
+    ASSERT_TRUE(t.errors().empty()) << t.errors().front().message;
+    const std::vector<RowResult> results = t.rows();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].cells.at("sample"));
+        ASSERT_TRUE(std::holds_alternative<RowError>(results[k]));
+        const RowError& e = std::get<RowError>(results[k]);
+        EXPECT_EQ(e.column, cases[k].column);
+        EXPECT_NE(e.message.find(cases[k].says), std::string::npos) << e.message;
+    }
+    // The two spellings of the enthalpy's header are one column.
+    const Table twice("sample,discharge_enthalpy,Discharge_Enthalpy (kJ/kg)\n", example_catalogue());
+    ASSERT_EQ(twice.errors().size(), 1u);
+    EXPECT_NE(twice.errors().front().message.find("one and the same"), std::string::npos);
 }
 
 TEST(BatchTable, RowsTheDialogueCannotTake) {

@@ -279,13 +279,20 @@ TEST(GuideText, BatchFiguresAreTheSummary) {
                 std::string column = columns[c];
                 std::string cell = cells[c + 1];
                 const std::string where = "guide.md line " + std::to_string(r + 1) + ", " + cells[0] + ", " + column;
-                // A column marked * has a flag: the figure's * says "outside range".
+                // A column marked * has a flag: the figure's * says "outside range", its
+                // \u2020 that a rule of applicability flags it too (immature water,
+                // Ca-rich, chalcedony above quartz...); without either the flag is empty.
                 if (column.back() == '*') {
                     column.pop_back();
+                    const std::string dagger = "\u2020";
+                    const bool other = cell.ends_with(dagger);
+                    if (other) cell.resize(cell.size() - dagger.size());
                     const bool outside = cell.back() == '*';
                     if (outside) cell.pop_back();
-                    const std::string flag = column.substr(0, column.rfind(" (degC)")) + " flag";
-                    EXPECT_EQ(sample.at(flag).get<std::string>(), outside ? "outside range" : "") << where;
+                    const std::string name = column.substr(0, column.rfind(" (degC)")) + " flag";
+                    const std::string flag = sample.at(name).get<std::string>();
+                    EXPECT_EQ(flag.starts_with("outside range"), outside) << where << ": " << flag;
+                    EXPECT_EQ(flag != "" && flag != "outside range", other) << where << ": " << flag;
                 }
                 expect_figure(cell, sample.at(column).get<double>(), where);
             }

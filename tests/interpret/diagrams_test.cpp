@@ -219,8 +219,8 @@ TEST(Diagrams, SamplesSitWhereTheirCoordinatesPutThem) {
     w.hco3 = 100.0;
     const Ternary nkm = *na_k_mg(w);
     const Ternary csh = *cl_so4_hco3(w);
-    const std::vector<DiagramPoint> on_nkm = {{"W-1", nkm.a, nkm.b, nkm.c}, {"corner", 0.0, 0.0, 100.0}};
-    const std::vector<DiagramPoint> on_csh = {{"W-1", csh.a, csh.b, csh.c}};
+    const std::vector<DiagramPoint> on_nkm = {{"W-1", nkm.a, nkm.b, nkm.c, ""}, {"corner", 0.0, 0.0, 100.0, ""}};
+    const std::vector<DiagramPoint> on_csh = {{"W-1", csh.a, csh.b, csh.c, ""}};
 
     const std::string nkm_svg = na_k_mg_svg(on_nkm);
     const auto nkm_points = elements_starting(nkm_svg, "<circle class=\"sample\"");
@@ -235,17 +235,251 @@ TEST(Diagrams, SamplesSitWhereTheirCoordinatesPutThem) {
     expect_at(point(csh_points[0], "cx", "cy"), {280.0, 505.69219});
 }
 
+// A text element: its start tag and its content, the five entities read back.
+struct TextElement {
+    std::string_view tag;
+    std::string content;
+};
+
+std::string unescaped(std::string_view s) {
+    std::string out;
+    const std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    while (!s.empty()) {
+        bool done = false;
+        for (const auto& [entity, c] : entities)
+            if (s.starts_with(entity)) {
+                out += c;
+                s.remove_prefix(entity.size());
+                done = true;
+            }
+        if (!done) {
+            out += s.front();
+            s.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+// Every text element whose start tag holds class="cls".
+std::vector<TextElement> texts_of_class(std::string_view svg, std::string_view cls) {
+    std::vector<TextElement> out;
+    const std::string key = "class=\"" + std::string(cls) + "\"";
+    for (std::size_t at = svg.find("<text"); at != std::string_view::npos; at = svg.find("<text", at + 1)) {
+        const std::size_t end = svg.find('>', at);
+        const std::string_view tag = svg.substr(at, end - at + 1);
+        if (tag.find(key) == std::string_view::npos) continue;
+        const std::size_t close = svg.find("</text>", end);
+        out.push_back({tag, unescaped(svg.substr(end + 1, close - end - 1))});
+    }
+    return out;
+}
+
+std::vector<std::string> texts_of(std::string_view svg, std::string_view cls) {
+    std::vector<std::string> out;
+    for (const TextElement& t : texts_of_class(svg, cls)) out.push_back(t.content);
+    return out;
+}
+
 TEST(Diagrams, APointWithoutCoordinatesIsNamedInsteadOfDrawn) {
-    const std::vector<DiagramPoint> samples = {
-        {"good", 20.0, 60.0, 20.0}, {"negative", -1.0, 50.0, 51.0}, {"empty", 0.0, 0.0, 0.0},
-        {"nan", std::nan(""), 50.0, 50.0}};
+    const std::vector<DiagramPoint> samples = {{"good", 20.0, 60.0, 20.0, ""},
+                                               {"negative", -1.0, 50.0, 51.0, ""},
+                                               {"empty", 0.0, 0.0, 0.0, ""},
+                                               {"nan", std::nan(""), 50.0, 50.0, ""},
+                                               {"HS-9", 0.0, 0.0, 0.0, "Mg not analysed"},
+                                               {"X-1", 0.0, 0.0, 0.0, "did not run"}};
     const std::string svg = cl_so4_hco3_svg(samples);
     EXPECT_EQ(elements_starting(svg, "<circle class=\"sample\"").size(), 1u);
-    const auto note = element_with(svg, "id=\"not-plotted\"");
-    const std::size_t from = svg.find(note) + note.size();
-    EXPECT_EQ(svg.substr(from, svg.find("</text>", from) - from),
-              "Not plotted (no coordinates): negative, empty, nan");
-    EXPECT_TRUE(elements_starting(cl_so4_hco3_svg({}), "id=\"not-plotted\"").empty());
+    std::string note;  // its lines, joined
+    for (const std::string& line : texts_of(svg, "not-plotted")) note += (note.empty() ? "" : " ") + line;
+    EXPECT_EQ(note,
+              "Not plotted: negative (a share is negative); empty (the shares sum to zero); nan (coordinates not "
+              "finite); HS-9 (Mg not analysed); X-1 (did not run)");
+    EXPECT_TRUE(elements_starting(cl_so4_hco3_svg({}), "class=\"not-plotted\"").empty());
+
+    // A long list is broken between samples into lines that fit, and the document grows to hold them.
+    std::vector<DiagramPoint> many;
+    for (int k = 0; k < 40; ++k) many.push_back({"sample-" + std::to_string(k), 0, 0, 0, "did not run"});
+    const std::string long_svg = na_k_mg_svg(many);
+    const std::vector<std::string> lines = texts_of(long_svg, "not-plotted");
+    ASSERT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LE(static_cast<double>(line.size()) * 0.602 * 12.0, 780.0) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_NE(joined.find("sample-0 (did not run); sample-1 (did not run);"), std::string::npos);
+    EXPECT_NE(joined.find("sample-39 (did not run)"), std::string::npos);
+    const double height = attribute(element_with(long_svg, "<svg "), "height");
+    EXPECT_LT(attribute(texts_of_class(long_svg, "not-plotted").back().tag, "y"), height);
+}
+
+// ---- the labels' geometry, read back from the SVG -------------------------
+//
+// DejaVu Sans Mono, the labels' font: every character advances 1233/2048 =
+// 0.602 em; it rises 0.760 em above the baseline and falls 0.240 em below
+// (its ascent and descent, 1556 and 492 of 2048 units).
+constexpr double kMonoAdvance = 0.602, kMonoAscent = 0.760, kMonoDescent = 0.240;
+
+struct Rect {
+    double x0, y0, x1, y1;
+};
+
+bool overlap(const Rect& a, const Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+double distance_to(const Rect& r, Xy p) {
+    const double dx = std::max({r.x0 - p.x, 0.0, p.x - r.x1});
+    const double dy = std::max({r.y0 - p.y, 0.0, p.y - r.y1});
+    return std::hypot(dx, dy);
+}
+
+std::size_t code_points(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The box a text element takes on the screen: from its x, y (the baseline),
+// font-size, text-anchor and rotate(a x y) about that point.
+Rect box_of(const TextElement& t) {
+    const double size = attribute(t.tag, "font-size");
+    const double w = static_cast<double>(code_points(t.content)) * kMonoAdvance * size;
+    const std::string_view anchor = attribute_text(t.tag, "text-anchor");
+    const double left = anchor == "start" ? 0.0 : anchor == "middle" ? -w / 2 : -w;
+    double degrees = 0.0;
+    if (const std::size_t r = t.tag.find("rotate("); r != std::string_view::npos)
+        std::from_chars(t.tag.data() + r + 7, t.tag.data() + t.tag.size(), degrees);
+    const Xy at = point(t.tag, "x", "y");
+    const double a = degrees * std::acos(-1.0) / 180.0;
+    Rect box{1e9, 1e9, -1e9, -1e9};
+    for (const Xy& c : {Xy{left, -kMonoAscent * size}, Xy{left + w, -kMonoAscent * size},
+                        Xy{left, kMonoDescent * size}, Xy{left + w, kMonoDescent * size}}) {
+        const Xy turned{at.x + c.x * std::cos(a) - c.y * std::sin(a), at.y + c.x * std::sin(a) + c.y * std::cos(a)};
+        box = {std::min(box.x0, turned.x), std::min(box.y0, turned.y), std::max(box.x1, turned.x),
+               std::max(box.y1, turned.y)};
+    }
+    return box;
+}
+
+// Thirty samples in a cluster a few per cent across, some on one spot, with
+// names long and short.
+std::vector<DiagramPoint> cluster(double a, double b, double c) {
+    std::vector<DiagramPoint> out;
+    unsigned seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 16) & 0x7FFF) / 32767.0 - 0.5;
+    };
+    for (int k = 0; k < 30; ++k) {
+        const double da = k < 3 ? 0.0 : 4.0 * next(), db = k < 3 ? 0.0 : 4.0 * next();
+        const std::string name = k % 7 == 0 ? "Well-KV-" + std::to_string(k) + "-TD" : "S-" + std::to_string(k);
+        out.push_back({name, a + da, b + db, c - da - db, ""});
+    }
+    return out;
+}
+
+void expect_labels_clear(const std::string& svg, std::size_t samples) {
+    std::vector<Rect> fixed;
+    for (const char* cls : {"corner", "field", "isotherm-label", "grid-label"})
+        for (const TextElement& t : texts_of_class(svg, cls)) fixed.push_back(box_of(t));
+    ASSERT_FALSE(fixed.empty());
+    struct Sample {
+        Xy centre;
+        double r;
+        Rect label;
+        std::optional<std::pair<Xy, Xy>> leader;
+    };
+    std::vector<Sample> all;
+    for (std::size_t k = 0;; ++k) {
+        const std::string open = "<g id=\"sample-" + std::to_string(k) + "\">";
+        const std::size_t at = svg.find(open);
+        if (at == std::string::npos) break;
+        const std::string_view group = std::string_view(svg).substr(at, svg.find("</g>", at) - at);
+        const std::string_view circle = element_with(group, "<circle");
+        Sample s{point(circle, "cx", "cy"), attribute(circle, "r"), {}, std::nullopt};
+        const std::vector<TextElement> label = texts_of_class(group, "sample-label");
+        ASSERT_EQ(label.size(), 1u) << "sample " << k << " has no label: " << group;
+        s.label = box_of(label[0]);
+        if (group.find("class=\"leader\"") != std::string_view::npos) {
+            const std::string_view line = element_with(group, "class=\"leader\"");
+            s.leader = std::pair{point(line, "x1", "y1"), point(line, "x2", "y2")};
+        }
+        all.push_back(s);
+    }
+    ASSERT_EQ(all.size(), samples);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        SCOPED_TRACE("sample " + std::to_string(k));
+        const Sample& s = all[k];
+        for (const Rect& f : fixed) EXPECT_FALSE(overlap(s.label, f)) << "covers a fixed text";
+        for (std::size_t j = 0; j < all.size(); ++j) {
+            const Sample& o = all[j];
+            const Rect dot{o.centre.x - o.r, o.centre.y - o.r, o.centre.x + o.r, o.centre.y + o.r};
+            EXPECT_FALSE(overlap(s.label, dot)) << "covers the point of sample " << j;
+            if (j != k) {
+                EXPECT_FALSE(overlap(s.label, o.label)) << "covers the label of sample " << j;
+            }
+        }
+        if (s.leader) {
+            // The leader runs from the edge of its own point to its own label.
+            EXPECT_NEAR(std::hypot(s.leader->first.x - s.centre.x, s.leader->first.y - s.centre.y), s.r, 1.0);
+            EXPECT_LT(distance_to(s.label, s.leader->second), 3.0);
+        } else {
+            // Beside its own point, and no other point nearer to it.
+            const double own = distance_to(s.label, s.centre);
+            EXPECT_LT(own, s.r + 4.0);
+            for (std::size_t j = 0; j < all.size(); ++j)
+                if (j != k && std::hypot(all[j].centre.x - s.centre.x, all[j].centre.y - s.centre.y) > 0.01) {
+                    EXPECT_LT(own, distance_to(s.label, all[j].centre)) << "nearer to sample " << j;
+                }
+        }
+    }
+}
+
+TEST(Diagrams, LabelsOfADenseClusterCoverNothing) {
+    // Near the full-equilibrium curve at about 260 C, where the wells of a field gather,
+    // and near the K corner, among the isotherm labels.
+    SCOPED_TRACE("Na-K-Mg");
+    expect_labels_clear(na_k_mg_svg(cluster(35.0, 55.0, 10.0)), 30);
+    expect_labels_clear(na_k_mg_svg(cluster(4.0, 92.0, 4.0)), 30);
+    SCOPED_TRACE("Cl-SO4-HCO3");
+    expect_labels_clear(cl_so4_hco3_svg(cluster(90.0, 5.0, 5.0)), 30);
+    expect_labels_clear(cl_so4_hco3_svg(cluster(30.0, 40.0, 30.0)), 30);
+}
+
+// The immature-water line: every vertex has a maturity index of 2.0, worked
+// back from its place: a, b, c from the frame, then Na = 1000 a, K = 100 b,
+// Mg = c^2 and 0.315 log10(K^2/Mg) - log10(K/Na).
+TEST(Diagrams, ImmatureLineAndFieldNames) {
+    const std::string svg = na_k_mg_svg({});
+    const std::string_view line = attribute_text(element_with(svg, "id=\"immature-line\""), "points");
+    int vertices = 0;
+    for (std::size_t at = 0; at < line.size(); ++vertices) {
+        std::size_t end = line.find(' ', at);
+        if (end == std::string_view::npos) end = line.size();
+        const std::string_view pair = line.substr(at, end - at);
+        const std::size_t comma = pair.find(',');
+        Xy v;
+        std::from_chars(pair.data(), pair.data() + comma, v.x);
+        std::from_chars(pair.data() + comma + 1, pair.data() + pair.size(), v.y);
+        at = end + 1;
+        // The inverse of ternary_xy: a from the height, then b and c along the base.
+        const double a = (kBase - v.y) / (kBase - 90.0);
+        const double c = (v.x - 100.0 - 300.0 * a) / 600.0;
+        const double b = 1.0 - a - c;
+        if (a < 1e-3 || b < 1e-3 || c < 1e-3) continue;  // the two decimals say too little there
+        const double index = 0.315 * std::log10(1e4 * b * b / (c * c)) - std::log10(100.0 * b / (1000.0 * a));
+        // Two decimals of a pixel move the index by at most a few thousandths where the shares are above 5 %.
+        if (a > 0.05 && b > 0.05 && c > 0.05) {
+            EXPECT_NEAR(index, 2.0, 0.01) << v.x << "," << v.y;
+        }
+    }
+    EXPECT_GT(vertices, 50);
+    const std::vector<std::string> fields = texts_of(svg, "field");
+    for (const char* name : {"full equilibrium", "partial equilibration", "immature waters"})
+        EXPECT_NE(std::find(fields.begin(), fields.end(), name), fields.end()) << name;
+
+    // Cl-SO4-HCO3: 20, 40, 60 and 80 % on each of the three sides.
+    const std::vector<std::string> grid = texts_of(cl_so4_hco3_svg({}), "grid-label");
+    for (const char* share : {"20%", "40%", "60%", "80%"})
+        EXPECT_EQ(std::count(grid.begin(), grid.end(), share), 3) << share;
 }
 
 TEST(Diagrams, LabelsAreEscapedForXml) {
@@ -264,14 +498,15 @@ TEST(Diagrams, LabelsAreEscapedForXml) {
         SCOPED_TRACE(c.escaped);
         EXPECT_EQ(xml_text(c.raw), c.escaped);
     }
-    const std::vector<DiagramPoint> samples = {{"A&B <1>", 20.0, 60.0, 20.0}};
+    const std::vector<DiagramPoint> samples = {{"A&B <1>", 20.0, 60.0, 20.0, ""}};
     EXPECT_NE(cl_so4_hco3_svg(samples).find(">A&amp;B &lt;1&gt;</text>"), std::string::npos);
 }
 
 TEST(Diagrams, BothDocumentsAreWellFormedXml) {
     const std::vector<DiagramPoint> samples = {
-        {"A&B <1> \"q\" 'x'", 30.0, 30.0, 40.0}, {"N\xE1mafjall \x01", 10.0, 80.0, 10.0},
-        {"skipped & named", -1.0, 0.0, 0.0}};
+        {"A&B <1> \"q\" 'x'", 30.0, 30.0, 40.0, ""},
+        {"N\xE1mafjall \x01", 10.0, 80.0, 10.0, ""},
+        {"skipped & named", -1.0, 0.0, 0.0, ""}};
     for (const std::string& svg : {na_k_mg_svg(samples), cl_so4_hco3_svg(samples), na_k_mg_svg({})}) {
         EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
         EXPECT_NE(svg.find("version=\"1.1\""), std::string::npos);

@@ -40,7 +40,7 @@ SoluteMgKg na_k_mg_ca(std::optional<double> na, std::optional<double> k, std::op
     return w;
 }
 
-TEST(Geothermometers, AllSevenInTheirOrderWithTheirDescriptions) {
+TEST(Geothermometers, AllSeventeenInTheirOrderWithTheirDescriptions) {
     const auto all = geothermometers({});
     // The equations as published, which the written equation (made from the
     // coefficients the temperature uses) must state.
@@ -53,7 +53,20 @@ TEST(Geothermometers, AllSevenInTheirOrderWithTheirDescriptions) {
         {"k_mg_giggenbach_1988", "t = 4410 / (14.0 - log10(K^2/Mg)) - 273.15, K and Mg in mg/kg"},
         {"na_k_ca_fournier_truesdell_1973",
          "t = 1647 / (log10(Na/K) + beta (log10(sqrt(Ca)/Na) + 2.06) + 2.47) - 273.15, Na, K and Ca in mg/kg; "
-         "beta = 4/3, or 1/3 when beta = 4/3 gives above 100 C or when log10(sqrt(Ca)/Na) + 2.06 is negative"}};
+         "beta = 4/3, or 1/3 when beta = 4/3 gives above 100 C or when log10(sqrt(Ca)/Na) + 2.06 is negative"},
+        {"quartz_fournier_potter_1982",
+         "t = -42.198 + 0.28831 SiO2 - 0.00036686 SiO2^2 + 3.1665e-07 SiO2^3 + 77.034 log10 SiO2, SiO2 in mg/kg"},
+        {"amorphous_silica_fournier_1977", "t = 731 / (4.52 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"alpha_cristobalite_fournier_1977", "t = 1000 / (4.78 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"beta_cristobalite_fournier_1977", "t = 781 / (4.51 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"quartz_arnorsson_1983", "t = 1164 / (4.9 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"chalcedony_arnorsson_1983", "t = 1112 / (4.91 - log10 SiO2) - 273.15, SiO2 in mg/kg"},
+        {"na_k_arnorsson_1983",
+         "t = 933 / (0.993 + log10(Na/K)) - 273.15 over 25-250 C; t = 1319 / (1.699 + log10(Na/K)) - 273.15 over "
+         "250-350 C, used where the first gives above 250 C; Na and K in mg/kg"},
+        {"na_k_truesdell_1976", "t = 856 / (0.857 + log10(Na/K)) - 273.15, Na and K in mg/kg"},
+        {"na_k_tonani_1980", "t = 883 / (0.78 + log10(Na/K)) - 273.15, Na and K in mg/kg"},
+        {"na_k_nieva_1987", "t = 1178 / (1.47 + log10(Na/K)) - 273.15, Na and K in mg/kg"}};
     ASSERT_EQ(all.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(ids[i].first);
@@ -94,6 +107,26 @@ TEST(Geothermometers, EachEquationAtHandComputedPoints) {
         {"k_mg_giggenbach_1988", na_k_mg_ca({}, 100.0, 1.0, {}), 167.85, false},
         // K^2/Mg = 10: 4410 / 13 = 339.23077 K
         {"k_mg_giggenbach_1988", na_k_mg_ca({}, 10.0, 10.0, {}), 66.08, false},
+        // The ten others, each from its published equation, worked with /usr/bin/python3's
+        // math.log10 (t = a / (b - log10 S) - 273.15 and so on), at a point inside and
+        // one outside its range. Fournier and Potter: -42.198 + 0.28831 S - 3.6686e-4 S^2
+        // + 3.1665e-7 S^3 + 77.034 log10 S.
+        {"quartz_fournier_potter_1982", silica(300.0), 210.6497, false},
+        {"quartz_fournier_potter_1982", silica(5.0), 13.0789, true},     // below 20 C
+        {"quartz_fournier_potter_1982", silica(1000.0), 427.0040, true},  // above 330 C
+        {"amorphous_silica_fournier_1977", silica(300.0), 84.6784, false},   // 731 / (4.52 - 2.47712)
+        {"alpha_cristobalite_fournier_1977", silica(300.0), 161.0891, false},  // 1000 / (4.78 - ...)
+        {"beta_cristobalite_fournier_1977", silica(700.0), 195.9467, false},   // 781 / (4.51 - 2.84510)
+        {"quartz_arnorsson_1983", silica(100.0), 128.2293, false},      // 1164 / 2.90
+        {"quartz_arnorsson_1983", silica(700.0), 293.3004, true},       // above 180 C
+        {"chalcedony_arnorsson_1983", silica(300.0), 183.9217, true},   // 1112 / (4.91 - 2.47712), above 180
+        {"chalcedony_arnorsson_1983", silica(100.0), 108.9806, false},  // 1112 / 2.91
+        // Na/K = 10 (log 1): Truesdell 856 / 1.857, Tonani 883 / 1.780, Nieva 1178 / 2.470.
+        {"na_k_truesdell_1976", na_k_mg_ca(1000.0, 100.0, {}, {}), 187.8085, false},
+        {"na_k_tonani_1980", na_k_mg_ca(1000.0, 100.0, {}, {}), 222.9174, false},
+        {"na_k_nieva_1987", na_k_mg_ca(1000.0, 100.0, {}, {}), 203.7731, false},
+        // Na/K = 20: Truesdell 856 / (0.857 + 1.30103) = 396.66 K, below 180 C.
+        {"na_k_truesdell_1976", na_k_mg_ca(2000.0, 100.0, {}, {}), 123.5081, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id + (" at " + std::to_string(c.t)));
@@ -101,9 +134,144 @@ TEST(Geothermometers, EachEquationAtHandComputedPoints) {
         ASSERT_TRUE(g.t_celsius.has_value()) << g.reason;
         EXPECT_NEAR(*g.t_celsius, c.t, 0.005);
         EXPECT_EQ(g.outside_range, c.outside);
+        EXPECT_EQ(flag_text(g).starts_with("outside range"), c.outside);
         EXPECT_TRUE(g.reason.empty());
         EXPECT_FALSE(g.beta.has_value());
     }
+}
+
+// Arnorsson's Na/K has two forms: 933 / (0.993 + log10(Na/K)) over 25-250 C,
+// and 1319 / (1.699 + log10(Na/K)) where the first gives above 250 C.
+TEST(Geothermometers, ArnorssonNaKTakesTheFormOfItsRange) {
+    struct Case {
+        double na_over_k;
+        double t;  // worked with /usr/bin/python3 from the two equations
+        const char* form;
+        bool outside;
+    };
+    const Case cases[] = {
+        // Na/K 10: first form 933 / 1.993 = 468.14 K = 194.99 C, within 25-250 C.
+        {10.0, 194.9885, "25-250 C form", false},
+        // Na/K 5: the first gives 278.28 C, above 250: the second, 1319 / (1.699 + 0.69897) = 276.90 C.
+        {5.0, 276.8986, "250-350 C form", false},
+        // Na/K 1.5: the second gives 430.28 C, above 350 C.
+        {1.5, 430.2824, "250-350 C form", true},
+        // Na/K 0.1: 0.993 - 1 is not positive (the first would be unbounded): the second,
+        // 1319 / 0.699 = 1886.98 K.
+        {0.1, 1613.8324, "250-350 C form", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.na_over_k);
+        const Geothermometer g = find(geothermometers(na_k_mg_ca(100.0 * c.na_over_k, 100.0, {}, {})),
+                                      "na_k_arnorsson_1983");
+        ASSERT_TRUE(g.t_celsius.has_value()) << g.reason;
+        EXPECT_NEAR(*g.t_celsius, c.t, 0.005);
+        EXPECT_EQ(g.form, c.form);
+        EXPECT_EQ(g.outside_range, c.outside);
+    }
+}
+
+// Giggenbach's maturity index 0.315 log10(K^2/Mg) - log10(K/Na), by hand.
+TEST(Geothermometers, MaturityIndexAndClass) {
+    struct Case {
+        double na, k, mg;
+        double index;
+        const char* klass;
+    };
+    const Case cases[] = {
+        {1000.0, 100.0, 1.0, 0.315 * 4 + 1, "partial equilibration"},   // 2.26
+        {1000.0, 100.0, 0.01, 0.315 * 6 + 1, "full equilibrium"},       // 2.89
+        {100.0, 10.0, 10.0, 0.315 * 1 + 1, "immature"},                 // 1.315
+        {10000.0, 100.0, 10000.0, 2.0, "partial equilibration"},        // 0.315 x 0 + 2: 2.0 is not immature
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const Maturity m = maturity(na_k_mg_ca(c.na, c.k, c.mg, {}));
+        ASSERT_TRUE(m.index.has_value()) << m.reason;
+        EXPECT_NEAR(*m.index, c.index, 1e-12);
+        EXPECT_EQ(m.klass, c.klass);
+    }
+    SoluteMgKg w = na_k_mg_ca(1000.0, 100.0, {}, {});
+    w.mg = not_analysed_solute();
+    const Maturity blank = maturity(w);
+    EXPECT_FALSE(blank.index.has_value());
+    EXPECT_EQ(blank.reason, "Mg not analysed");
+    EXPECT_EQ(blank.klass, "");
+}
+
+std::string flags_of(const SoluteMgKg& w, std::string_view id) { return flag_text(find(geothermometers(w), id)); }
+
+// The rules of applicability, each flag on the figures it concerns and on no
+// other, and a figure with several flags.
+TEST(Geothermometers, FlagsTellWhenAFigureDoesNotApply) {
+    // A cold, Mg-rich lake water: Na 20, K 4, Mg 10 mg/kg: index 0.315 log10(1.6) - log10(0.2)
+    // = 0.0643 + 0.699 = 0.763, immature. Na/K 5: Giggenbach 1390 / 2.44897 - 273.15 = 294.44 C.
+    SoluteMgKg lake = na_k_mg_ca(20.0, 4.0, 10.0, {});
+    for (const char* id : {"na_k_fournier_1979", "na_k_giggenbach_1988", "na_k_arnorsson_1983",
+                           "na_k_truesdell_1976", "na_k_tonani_1980", "na_k_nieva_1987"}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(flags_of(lake, id).find("immature water"), std::string::npos);
+    }
+    EXPECT_EQ(flags_of(lake, "na_k_giggenbach_1988"), "immature water");
+    // K/Mg, the cool waters' thermometer, carries no maturity flag: 4410 / (14 - log10 1.6)
+    // - 273.15 = 46.51 C, only below its range.
+    EXPECT_EQ(flags_of(lake, "k_mg_giggenbach_1988"), "outside range");
+
+    // Ca-rich by the molalities: sqrt(0.0002) / 0.01 = 1.41 > 1; with 0.0435 mol/kgw of Na,
+    // sqrt(0.0005) / 0.0435 = 0.51: not.
+    SoluteMgKg hot = na_k_mg_ca(1000.0, 100.0, 0.01, 20.0);  // index 2.89: mature
+    hot.na_molal = 0.01;
+    hot.ca_molal = 0.0002;
+    EXPECT_EQ(flags_of(hot, "na_k_fournier_1979"), "Ca-rich: Na/K not applicable");
+    EXPECT_EQ(flags_of(hot, "na_k_ca_fournier_truesdell_1973"), "");  // Na-K-Ca is made for them
+    hot.na_molal = 0.0435;
+    hot.ca_molal = 0.0005;
+    EXPECT_EQ(flags_of(hot, "na_k_fournier_1979"), "");
+    hot.ca_molal.reset();  // not known: not judged
+    EXPECT_EQ(flags_of(hot, "na_k_fournier_1979"), "");
+
+    // Both rules and the range on one figure: Na/K 5 immature (lake) and Ca-rich; Tonani
+    // 883 / (0.780 + 0.69897) - 273.15 = 323.89 C, above 350? no: within; Na/K 3 (Na 12):
+    // 883 / (0.780 + 0.47712) - 273.15 = 429.25 C, above 350 C.
+    SoluteMgKg all = na_k_mg_ca(12.0, 4.0, 10.0, {});
+    all.na_molal = 0.0005;
+    all.ca_molal = 0.001;  // sqrt(0.001) / 0.0005 = 63
+    EXPECT_EQ(flags_of(all, "na_k_tonani_1980"), "outside range; immature water; Ca-rich: Na/K not applicable");
+
+    // Maximum steam loss below 100 C: 1522 / (5.75 - log10 30) - 273.15 = 83.05 C; 40 mg/kg: 93.78 C;
+    // 60 mg/kg: 1522 / (5.75 - 1.77815) = 383.20 K = 110.05 C.
+    EXPECT_EQ(flags_of(silica(30.0), "quartz_max_steam_loss"), "below 100 C: no steam can have left");
+    EXPECT_EQ(flags_of(silica(60.0), "quartz_max_steam_loss"), "");
+    EXPECT_EQ(flags_of(silica(30.0), "quartz_no_steam_loss"), "");
+
+    // Chalcedony above quartz (Fournier 1977) where 1032 / (4.69 - x) = 1309 / (5.19 - x),
+    // x = (1309 x 4.69 - 1032 x 5.19) / 277 = 2.82719, SiO2 = 671.71 mg/kg: at 671 the quartz
+    // is 280.742 C and the chalcedony 280.713 C; at 673, 281.045 and 281.097 C.
+    EXPECT_EQ(flags_of(silica(671.0), "chalcedony"), "outside range");
+    EXPECT_EQ(flags_of(silica(673.0), "chalcedony"), "outside range; chalcedony above quartz");
+    EXPECT_EQ(flags_of(silica(673.0), "quartz_no_steam_loss"), "outside range; chalcedony above quartz");
+    EXPECT_EQ(flags_of(silica(673.0), "chalcedony_arnorsson_1983"), "outside range");
+}
+
+TEST(Geothermometers, NotAnalysedIsNeverZero) {
+    SoluteMgKg w = na_k_mg_ca(1000.0, 100.0, {}, 20.0);
+    w.mg = not_analysed_solute();
+    w.sio2 = 300.0;
+    EXPECT_EQ(find(geothermometers(w), "k_mg_giggenbach_1988").reason, "Mg not analysed");
+    EXPECT_FALSE(na_k_mg(w).has_value());
+    EXPECT_EQ(na_k_mg_gap(w), "Mg not analysed");
+    // Analysed and absent is a point on the Na-K side.
+    w.mg = 0.0;
+    EXPECT_TRUE(na_k_mg(w).has_value());
+    EXPECT_EQ(na_k_mg_gap(w), "");
+    SoluteMgKg anions;
+    anions.cl = 100.0;
+    anions.hco3 = not_analysed_solute();
+    EXPECT_EQ(cl_so4_hco3_gap(anions), "SO4 missing; HCO3 not analysed");
+    anions.so4 = 0.0;
+    anions.hco3 = 0.0;
+    anions.cl = 0.0;
+    EXPECT_EQ(cl_so4_hco3_gap(anions), "Cl, SO4 and HCO3 are all zero");
 }
 
 TEST(Geothermometers, BadInputsLeaveABlankWithTheReason) {

@@ -167,3 +167,117 @@ TEST(GeothermalRun, BatchDiagramsPlaceEachSampleAtItsSummaryCoordinates) {
 
 }  // namespace
 }  // namespace halmor::test
+
+namespace halmor::test {
+namespace {
+
+// A batch of the given table over the sample data files; its summary.json.
+nlohmann::json batch_summary(const std::string& table, Scratch& dir, bool plot = false) {
+    dir.put("KESTOBAN.QVN", read_file(kExamples / "KESTOBAN.QVN"));
+    dir.put("GAS.STO", read_file(kExamples / "GAS.STO"));
+    dir.put("t.csv", table);
+    io::ScriptConsole console("");
+    BatchOptions o;
+    o.dir = dir.fd();
+    o.table = "t.csv";
+    o.plot = plot;
+    EXPECT_EQ(run_batch(o, console), 0) << console.err;
+    return nlohmann::json::parse(read_file(dir.path() / "batch" / "summary.json"));
+}
+
+// An acid sulfate water, pH 2: 230 mg/kg Na and 960.626 mg/kg SO4. Water per kg of
+// solution w = 1 - 1190.626e-6 = 0.998809374; mNa = 230 / 22.98977 / 1000 / w =
+// 0.01001631 and 2 mSO4 = 2 x 960.626 / 96.0626 / 1000 / w = 0.02002384 mol/kgw.
+// Without H+: 100 x (10.01631 - 20.02384) / 30.04015 = -33.3137 %, which a 5 % rule
+// flags; with H+ = 10^-2 and OH- = 10^-12 mol/kgw: 100 x (20.01631 - 20.02384) / 40.04015
+// = -0.0188 %, within the 5 % of an anion sum above 10 meq/kgw.
+TEST(GeothermalRun, ChargeBalanceOfAnAcidWaterCountsItsHydrogenIon) {
+    Scratch dir;
+    const nlohmann::json s = batch_summary(
+        "sample,unit,SO4--,Na+,pH,temp_C\nacid,ppm,960.626,230,2.0,90\n", dir)["samples"][0];
+    EXPECT_NEAR(s["charge balance error (%)"].get<double>(), -33.3137, 1e-3);
+    EXPECT_NEAR(s["charge balance error with H+ and OH- (%)"].get<double>(), -0.0188, 1e-3);
+    EXPECT_EQ(s["charge balance flag"], "");
+}
+
+// Blank cells are not analysed: a water without Mg has no K/Mg figure, no
+// maturity index and no point on the Na-K-Mg diagram, and says why; a 0 is
+// analysed and absent.
+TEST(GeothermalRun, ABlankIsNotAnalysedAndNamedUnderTheDiagram) {
+    Scratch dir;
+    const nlohmann::json summary = batch_summary(
+        "sample,unit,Cl-,SO4--,HCO3-,carbonate_as,Na+,K+,Mg++,pH,temp_C\n"
+        "blank-mg,ppm,1000,30,,,800,120,,7,20\n"
+        "zero-mg,ppm,1000,30,0,,800,120,0,7,20\n",
+        dir, true);
+    const nlohmann::json& blank = summary["samples"][0];
+    EXPECT_TRUE(blank["k_mg_giggenbach_1988 (degC)"].is_null());
+    EXPECT_EQ(blank["details"]["why blank"]["k_mg_giggenbach_1988"], "Mg not analysed");
+    EXPECT_EQ(blank["details"]["why blank"]["maturity index"], "Mg not analysed");
+    EXPECT_TRUE(blank["sqrt(Mg) (%)"].is_null());
+    EXPECT_EQ(blank["details"]["why blank"]["Cl-SO4-HCO3 coordinates"], "HCO3 not analysed");
+    const nlohmann::json& zero = summary["samples"][1];
+    EXPECT_EQ(zero["sqrt(Mg) (%)"].get<double>(), 0.0);
+    EXPECT_EQ(zero["HCO3 (%)"].get<double>(), 0.0);
+    const std::string nkm = read_file(dir.path() / "batch" / "na-k-mg.svg");
+    EXPECT_NE(nkm.find("blank-mg (Mg not analysed)"), std::string::npos);
+    EXPECT_EQ(nkm.find("zero-mg ("), std::string::npos);
+    const std::string csh = read_file(dir.path() / "batch" / "cl-so4-hco3.svg");
+    EXPECT_NE(csh.find("blank-mg (HCO3 not analysed)"), std::string::npos);
+}
+
+// The well separated at 6.5 bar abs with 620 mg/kg of SiO2: iapws and the plain
+// iteration (/usr/bin/python3) give 251.85297 C and y = 0.19778818; the
+// non-volatile solutes are the separated water's times 1 - y; the carbonate
+// leaves with the steam; the cation ratios are not repeated.
+TEST(GeothermalRun, ReservoirFiguresOfASeparatedWater) {
+    Scratch dir;
+    const nlohmann::json summary = batch_summary(
+        "sample,unit,Cl-,SO4--,HCO3-,carbonate_as,SiO2(aq),silica_as,Na+,K+,Ca++,Mg++,pH,temp_C,"
+        "separation_pressure (bar abs),discharge_enthalpy\n"
+        "WK-24,ppm,2150,28,22,HCO3,620,SiO2,1280,205,17,0.04,8.4,20,6.5,\n"
+        "WK-24-h,ppm,2150,28,22,HCO3,620,SiO2,1280,205,17,0.04,8.4,20,6.5,1200\n",
+        dir);
+    const nlohmann::json& s = summary["samples"][0];
+    EXPECT_NEAR(s["reservoir quartz (degC)"].get<double>(), 251.85297, 0.01);
+    const double y = s["steam fraction"].get<double>();
+    EXPECT_NEAR(y, 0.19778818, 3e-5);
+    EXPECT_NEAR(s["separation temperature (degC)"].get<double>(), 161.98634, 1e-5);
+    EXPECT_NEAR(s["Cl- (mg/kg, reservoir)"].get<double>(), 2150.0 * (1.0 - y), 1e-9);
+    EXPECT_NEAR(s["SiO2(aq) (mg/kg, reservoir)"].get<double>(), 620.0 * (1.0 - y), 1e-9);
+    EXPECT_FALSE(s.contains("HCO3- (mg/kg, reservoir)"));
+    EXPECT_FALSE(s.contains("reservoir na_k_giggenbach_1988 (degC)"));
+    // Chalcedony of the reservoir water: 1032 / (4.69 - log10(620 (1 - y))) - 273.15.
+    EXPECT_NEAR(s["reservoir chalcedony (degC)"].get<double>(),
+                1032.0 / (4.69 - std::log10(620.0 * (1.0 - y))) - 273.15, 1e-9);
+    EXPECT_EQ(s["reservoir flag"], "");
+    EXPECT_FALSE(s["details"]["reservoir"]["iterations"].empty());
+    EXPECT_NE(summary["reservoir"]["cation ratios"].get<std::string>().find("do not change"), std::string::npos);
+    // With 1200 kJ/kg: y 0.24852535, 245.94550 C, above h_l there (1066.05 kJ/kg): excess enthalpy.
+    const nlohmann::json& h = summary["samples"][1];
+    EXPECT_NEAR(h["steam fraction"].get<double>(), 0.24852535, 1e-8);
+    EXPECT_NEAR(h["reservoir quartz (degC)"].get<double>(), 245.94550, 1e-5);
+    EXPECT_EQ(h["reservoir flag"], "excess enthalpy");
+}
+
+// After a subtraction the recombined molalities that came out negative are named.
+TEST(GeothermalRun, NegativeAfterSubtractionIsFlagged) {
+    Scratch dir;
+    const nlohmann::json summary = batch_summary(
+        "sample,unit,Cl-,HCO3-,carbonate_as,Na+,pH,temp_C,gas:CO2,gas_unit,gas_weight_fraction,gas_h2o_kg,"
+        "gas_mode\n"
+        "sub,ppm,1000,10,HCO3,700,7,20,2,moles,0.2,1,subtract\n"
+        "add,ppm,1000,10,HCO3,700,7,20,2,moles,0.2,1,add\n",
+        dir);
+    const nlohmann::json& sub = summary["samples"][0];
+    std::string negative;
+    for (const auto& [name, value] : sub.items())
+        if (name.ends_with(" (mol/kgw, recombined)") && value.get<double>() < 0.0)
+            negative += (negative.empty() ? "" : ", ") + name.substr(0, name.find(" (mol/kgw"));
+    ASSERT_NE(negative.find("HCO3-"), std::string::npos);  // 2 mol of CO2 against 10 mg/kg of HCO3
+    EXPECT_EQ(sub["recombined flag"], "negative after subtraction: " + negative);
+    EXPECT_EQ(summary["samples"][1]["recombined flag"], "");
+}
+
+}  // namespace
+}  // namespace halmor::test

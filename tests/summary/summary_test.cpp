@@ -30,25 +30,30 @@ TEST(ChargeBalance, SumsErrorAndFlagByHand) {
         double cations;
         double anions;
         std::optional<double> error;
-        bool high;
+        const char* flag;
     };
     // Molalities in 1/1024 parts are exact in binary, so the figures are too:
     // 21 against 19 parts gives an error of 100 x 2 / 40 = exactly 5 (not
-    // above 5, so no flag); 22 against 19 gives 100 x 3 / 41.
+    // above 5, so no flag); 22 against 19 gives 100 x 3 / 41. The anions,
+    // 19 x 1000 / 1024 = 18.55 meq/kgw and more, are in the band above 10
+    // meq/kgw, where 5 per cent is allowed.
     const double part = 1.0 / 1024.0;
+    const char* high5 = "high (anions above 10 meq/kgw: error above 5 %)";
     const std::vector<Case> cases{
         // Charges count: Ca++ twice, SO4-- twice; water (charge 0) in neither sum.
         {{{1, 8 * part}, {2, 2 * part}, {-1, 10 * part}, {-2, 1 * part}, {0, 1.0}},
-         12 * part * 1000, 12 * part * 1000, 0.0, false},
-        {{{1, 21 * part}, {-1, 19 * part}}, 21 * part * 1000, 19 * part * 1000, 5.0, false},
-        {{{1, 19 * part}, {-1, 21 * part}}, 19 * part * 1000, 21 * part * 1000, -5.0, false},
-        {{{1, 22 * part}, {-1, 19 * part}}, 22 * part * 1000, 19 * part * 1000, 300.0 / 41.0, true},
-        {{{1, 19 * part}, {-1, 22 * part}}, 19 * part * 1000, 22 * part * 1000, -300.0 / 41.0, true},
-        // Only one side: all of the error.
-        {{{3, 4 * part}}, 12 * part * 1000, 0.0, 100.0, true},
+         12 * part * 1000, 12 * part * 1000, 0.0, ""},
+        {{{1, 21 * part}, {-1, 19 * part}}, 21 * part * 1000, 19 * part * 1000, 5.0, ""},
+        {{{1, 19 * part}, {-1, 21 * part}}, 19 * part * 1000, 21 * part * 1000, -5.0, ""},
+        {{{1, 22 * part}, {-1, 19 * part}}, 22 * part * 1000, 19 * part * 1000, 300.0 / 41.0, high5},
+        {{{1, 19 * part}, {-1, 22 * part}}, 19 * part * 1000, 22 * part * 1000, -300.0 / 41.0, high5},
+        // Only one side: all of the error; no anions, so the band below 3
+        // meq/kgw, where 11.7 meq/kgw of difference is far above 0.2.
+        {{{3, 4 * part}}, 12 * part * 1000, 0.0, 100.0,
+         "high (anions below 3 meq/kgw: difference above 0.2 meq/kgw)"},
         // No ion at all: no error to give.
-        {{{0, 1.0}}, 0.0, 0.0, std::nullopt, false},
-        {{}, 0.0, 0.0, std::nullopt, false},
+        {{{0, 1.0}}, 0.0, 0.0, std::nullopt, "not computable"},
+        {{}, 0.0, 0.0, std::nullopt, "not computable"},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(k);
@@ -62,25 +67,66 @@ TEST(ChargeBalance, SumsErrorAndFlagByHand) {
         if (c.error) {
             EXPECT_DOUBLE_EQ(*b.error, *c.error);
         }
-        EXPECT_EQ(b.high, c.high);
+        EXPECT_EQ(b.flag, c.flag);
+        EXPECT_FALSE(b.error_with_water_ions.has_value());
     }
+}
+
+// The bands of Standard Methods 1030E on the anion sum, at their edges: below
+// 3 meq/kgw the difference may be 0.2 meq/kgw, from 3 to 10 the error 2 %,
+// above 10 the error 5 %. Errors worked by hand: 100 x d / (c + a).
+TEST(ChargeBalance, FlagNamesTheBandItFailed) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const char* band1 = "high (anions below 3 meq/kgw: difference above 0.2 meq/kgw)";
+    const char* band2 = "high (anions 3-10 meq/kgw: error above 2 %)";
+    const char* band3 = "high (anions above 10 meq/kgw: error above 5 %)";
+    struct Case {
+        double cations, anions;
+        const char* flag;
+    };
+    const Case cases[] = {
+        {2.9 + 0.15, 2.9, ""},     // 0.15 meq apart: within 0.2 (error 2.5 %, above 2 % but in band 1)
+        {2.9 + 0.25, 2.9, band1},  // 0.25 meq apart
+        {2.6, 2.9, band1},         // 0.3 below
+        {0.05, 0.0, ""},           // only 0.05 meq/kgw of cations: within 0.2
+        {3.1, 3.0, ""},            // 3 is band 2: 100 x 0.1 / 6.1 = 1.64 %
+        {3.2, 3.0, band2},         // 100 x 0.2 / 6.2 = 3.23 %
+        {10.3, 10.0, ""},          // 10 is band 2: 100 x 0.3 / 20.3 = 1.48 %
+        {10.5, 10.0, band2},       // 100 x 0.5 / 20.5 = 2.44 %
+        {11.0, 10.5, ""},          // band 3: 100 x 0.5 / 21.5 = 2.33 %
+        {12.0, 10.5, band3},       // 100 x 1.5 / 22.5 = 6.67 %
+        {inf, 10.0, "not computable"},
+        {std::nan(""), 10.0, "not computable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cations) + " against " + std::to_string(c.anions));
+        EXPECT_EQ(balance_flag({c.cations, c.anions}), c.flag);
+    }
+    // The flag judges the sums with H+ and OH- when they are given.
+    const ChargeBalance b = charge_balance({10.0, 20.0}, {20.0, 20.0});
+    EXPECT_DOUBLE_EQ(*b.error, -100.0 / 3.0);
+    EXPECT_DOUBLE_EQ(*b.error_with_water_ions, 0.0);
+    EXPECT_EQ(b.flag, "");
 }
 
 TEST(ChargeBalance, CellsOfARecord) {
     SampleRecord r;
-    add_charge_balance(r, ChargeBalance{30.0, 10.0, 50.0, true});
-    add_charge_balance(r, ChargeBalance{0.0, 0.0, std::nullopt, false});
-    ASSERT_EQ(r.columns.size(), 8u);
+    add_charge_balance(r, ChargeBalance{30.0, 10.0, 50.0, 40.0, "high"});
+    add_charge_balance(r, ChargeBalance{0.0, 0.0, std::nullopt, std::nullopt, ""});
+    ASSERT_EQ(r.columns.size(), 10u);
     EXPECT_EQ(r.columns[0].first, "cations (meq/kgw)");
     EXPECT_EQ(std::get<double>(r.columns[0].second), 30.0);
     EXPECT_EQ(r.columns[1].first, "anions (meq/kgw)");
     EXPECT_EQ(r.columns[2].first, "charge balance error (%)");
     EXPECT_EQ(std::get<double>(r.columns[2].second), 50.0);
-    EXPECT_EQ(r.columns[3].first, "charge balance flag");
-    EXPECT_EQ(std::get<std::string>(r.columns[3].second), "high");
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(r.columns[6].second));
+    EXPECT_EQ(r.columns[3].first, "charge balance error with H+ and OH- (%)");
+    EXPECT_EQ(std::get<double>(r.columns[3].second), 40.0);
+    EXPECT_EQ(r.columns[4].first, "charge balance flag");
+    EXPECT_EQ(std::get<std::string>(r.columns[4].second), "high");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(r.columns[7].second));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(r.columns[8].second));
     // A clear flag is the empty text, as every flag column has it: "" in the JSON too.
-    EXPECT_EQ(std::get<std::string>(r.columns[7].second), "");
+    EXPECT_EQ(std::get<std::string>(r.columns[9].second), "");
 }
 
 // Three samples: a full one, a failed one whose status needs quoting, and
