@@ -243,8 +243,9 @@ TEST(GeothermalRun, ReservoirFiguresOfASeparatedWater) {
     const double y = s["steam fraction"].get<double>();
     EXPECT_NEAR(y, 0.19778818, 3e-5);
     EXPECT_NEAR(s["separation temperature (degC)"].get<double>(), 161.98634, 1e-5);
-    EXPECT_NEAR(s["Cl- (mg/kg, reservoir)"].get<double>(), 2150.0 * (1.0 - y), 1e-9);
-    EXPECT_NEAR(s["SiO2(aq) (mg/kg, reservoir)"].get<double>(), 620.0 * (1.0 - y), 1e-9);
+    // Concentrations a user reads are given to 12 significant digits.
+    EXPECT_NEAR(s["Cl- (mg/kg, reservoir)"].get<double>(), 2150.0 * (1.0 - y), 2150.0 * 1e-11);
+    EXPECT_NEAR(s["SiO2(aq) (mg/kg, reservoir)"].get<double>(), 620.0 * (1.0 - y), 620.0 * 1e-11);
     EXPECT_FALSE(s.contains("HCO3- (mg/kg, reservoir)"));
     EXPECT_FALSE(s.contains("reservoir na_k_giggenbach_1988 (degC)"));
     // Chalcedony of the reservoir water: 1032 / (4.69 - log10(620 (1 - y))) - 273.15.
