@@ -78,7 +78,7 @@ std::string diagnostic_line(const Diagnostic& d) {
     return std::string(kProgram) + diagnostic_text(d, kDiagnosticLimit - kProgram.size());
 }
 
-std::string quoted_text(std::string_view text, std::size_t limit) {
+std::string escaped_text(std::string_view text, std::size_t limit) {
     // The text as whole pieces (a character, or one \xNN escape), each
     // ending at an offset of body; a cut takes whole pieces only.
     std::string body;
@@ -110,8 +110,10 @@ std::string quoted_text(std::string_view text, std::size_t limit) {
         body.resize(ends.empty() ? 0 : ends.back());
         body += "...";
     }
-    return "\"" + body + "\"";
+    return body;
 }
+
+std::string quoted_text(std::string_view text, std::size_t limit) { return "\"" + escaped_text(text, limit) + "\""; }
 
 std::string system_error_text(int err) {
     // strerror_r in its GNU form returns the text; the XSI form fills buf.

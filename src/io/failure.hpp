@@ -26,6 +26,7 @@ enum class FailureKind {
     WriteFailed,     // the system failed a write: full disk, file too large, I/O error
     ConsoleClosed,   // a standard stream closed at the start
     DoesNotFit,      // a data file whose content does not fit the tables
+    OutOfMemory,     // the memory a step needs could not be had
     Fault,           // a fault of the program itself
 };
 
@@ -67,6 +68,9 @@ private:
 // one-line diagnostic: control bytes and invalid UTF-8 written as \xNN, cut
 // to at most `limit` characters with "..." at the end, in double quotes.
 std::string quoted_text(std::string_view text, std::size_t limit = 60);
+// The same without the quotes: text from outside shown as part of a message
+// (a column's heading, a path).
+std::string escaped_text(std::string_view text, std::size_t limit = 60);
 
 // The text of an errno value ("No space left on device").
 std::string system_error_text(int err);

@@ -34,20 +34,33 @@ std::string open_failure_text(int dir, int err) {
     return system_error_text(err);
 }
 
-DataFile::DataFile(int dir, std::string_view name) : name_(name) {
+int open_regular_file(int dir, const std::string& name, const std::string& shown) {
     // Opened without waiting: a FIFO with no writer would block the open.
-    fd_ = ::openat(dir, name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         const int err = errno;
-        throw Failure(FailureKind::OpenMissing, "cannot open " + name_ + ": " + open_failure_text(dir, err));
+        throw Failure(FailureKind::OpenMissing, "cannot open " + shown + ": " + open_failure_text(dir, err));
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw Failure(FailureKind::OpenMissing, "cannot open " + shown + ": " + system_error_text(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Failure(FailureKind::NotRegular, "cannot read " + shown + ": it is " + kind_of_file(st.st_mode));
+    }
+    return fd;
+}
+
+DataFile::DataFile(int dir, std::string_view name) : name_(name) {
+    fd_ = open_regular_file(dir, name_, name_);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const int err = errno;
         throw Failure(FailureKind::OpenMissing, "cannot open " + name_ + ": " + system_error_text(err));
     }
-    if (!S_ISREG(st.st_mode))
-        throw Failure(FailureKind::NotRegular, "cannot read " + name_ + ": it is " + kind_of_file(st.st_mode));
     id_ = id_of(st);
     reader_ = std::make_unique<LineReader>(fd_, kLineLimit);
 }
@@ -92,8 +105,9 @@ void DataFile::step_back() {
     if (!loaded_) again_ = true;
 }
 
-OutFile::OutFile(int dir, std::string_view name) : name_(name) {
-    fd_ = ::openat(dir, name_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+OutFile::OutFile(int dir, std::string_view name, bool only_new) : name_(name) {
+    const int fresh = only_new ? O_EXCL | O_NOFOLLOW : 0;
+    fd_ = ::openat(dir, name_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | fresh, 0666);
     if (fd_ < 0) {
         const int err = errno;
         throw Failure(FailureKind::OpenCreate, "cannot create " + name_ + ": " + open_failure_text(dir, err));

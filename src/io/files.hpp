@@ -63,8 +63,10 @@ class OutFile final : public LineSink {
 public:
     static constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
-    // Opens (or creates) name in the folder dir without touching its content.
-    OutFile(int dir, std::string_view name);
+    // Opens (or creates) name in the folder dir without touching its content;
+    // with only_new, creates it where no file of that name exists and never
+    // through a link.
+    OutFile(int dir, std::string_view name, bool only_new = false);
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
@@ -91,6 +93,12 @@ private:
     bool failed_ = false;
     std::string block_;
 };
+
+// Opens the file name in the folder dir for reading, without waiting on a FIFO
+// that has no writer: its descriptor when it is a regular file. A Failure
+// otherwise, naming the file as shown: "cannot open SHOWN: ..." or "cannot
+// read SHOWN: it is a FIFO" (a folder, a device...).
+int open_regular_file(int dir, const std::string& name, const std::string& shown);
 
 // Why a file cannot be opened in dir, from the errno of the failed open: a
 // folder that no longer exists is named as such.

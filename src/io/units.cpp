@@ -134,7 +134,7 @@ void Io::open_unknown(int number, std::string_view name, Place where) {
     u->number = number;
     u->kind = Unit::Kind::Out;
     try {
-        u->out = std::make_unique<OutFile>(folders_.out, name);
+        u->out = std::make_unique<OutFile>(folders_.out, name, options_.new_files);
     } catch (const Failure& f) {
         throw Failure(f.kind(), f.message(), where);
     }

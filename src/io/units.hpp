@@ -31,6 +31,9 @@ struct IoOptions {
     // Every record reaches the system before each console read; off for a
     // batch, whose sample folder counts only when complete.
     bool write_through = true;
+    // Written files are new: each is created with O_EXCL and O_NOFOLLOW, so
+    // that no name already there (a planted link) is written through.
+    bool new_files = false;
     // Data files loaded once for many runs, by the name a run opens them
     // under; any other is opened.
     std::vector<std::pair<std::string_view, const LoadedFile*>> loaded;

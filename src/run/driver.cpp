@@ -1,6 +1,7 @@
 // The order of a run: every step, every branch and every end.
 #include <cfenv>
 #include <exception>
+#include <new>
 
 #include "run/run.hpp"
 #include "aqueous/catalogue.hpp"
@@ -68,6 +69,7 @@ void dialogue(Run& run) {
 io::IoOptions io_options(const RunOptions& options) {
     io::IoOptions o;
     o.write_through = options.write_through;
+    o.new_files = options.new_files;
     if (options.catalogue) o.loaded.emplace_back(kCatalogueFile, options.catalogue);
     if (options.stoichiometry) o.loaded.emplace_back(kStoichiometryFile, options.stoichiometry);
     return o;
@@ -83,9 +85,11 @@ int run_dialogue(Run& run) {
         return 0;
     } catch (const io::Failure& f) {
         run.failure = f.data();
+    } catch (const std::bad_alloc&) {
+        run.failure = io::Diagnostic{io::FailureKind::OutOfMemory, "not enough memory for the run", {}};
     } catch (const std::exception& e) {
-        // A fault of the program (or no memory left): the run ends as after a
-        // failure, with what was written kept.
+        // A fault of the program: the run ends as after a failure, with what
+        // was written kept.
         run.failure = io::Diagnostic{io::FailureKind::Fault, e.what(), {}};
     }
     run.io.salvage();

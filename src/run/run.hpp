@@ -21,6 +21,9 @@ struct RunOptions {
     // Every record reaches the system before each console read; off for a
     // batch, whose sample folder counts only when complete.
     bool write_through = true;
+    // The files written are new: created where no file of the name exists
+    // (a batch's fresh sample folder), never through a link.
+    bool new_files = false;
     // The data files loaded once for many runs (a batch); nullptr: opened.
     const io::LoadedFile* catalogue = nullptr;
     const io::LoadedFile* stoichiometry = nullptr;
