@@ -63,7 +63,7 @@ void put_field(std::string& out, std::string_view field) {
 }
 
 std::string cell_text(const SummaryValue& v) {
-    if (const double* d = std::get_if<double>(&v)) return shortest(*d);
+    if (const double* d = std::get_if<double>(&v)) return number_text(*d);
     if (const std::string* s = std::get_if<std::string>(&v)) return *s;
     return "";
 }
@@ -95,8 +95,8 @@ void put_break(std::string& out, int indent, int depth) {
 
 // JSON text of a tree laid out as nlohmann-json dumps it (compact for indent
 // -1), except that a floating-point number has the shortest digits of
-// std::to_chars, and one that is not finite is the string "inf", "-inf" or
-// "nan" (JSON has no such numbers). Every text is escaped as text: none is
+// std::to_chars, and one that is not finite is the string "NaN", "Inf" or
+// "-Inf" (JSON has no such numbers). Every text is escaped as text: none is
 // taken for anything else.
 void put_json(std::string& out, const Json& j, int indent, int depth) {
     if (j.is_object() || j.is_array()) {
@@ -122,7 +122,7 @@ void put_json(std::string& out, const Json& j, int indent, int depth) {
         if (std::isfinite(v))
             out += shortest(v);
         else
-            put_string(out, shortest(v));
+            put_string(out, number_text(v));
     } else {
         out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -166,6 +166,29 @@ bool all_different(const SampleRecord& record) {
 
 }  // namespace
 
+std::string number_text(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+    return shortest(v);
+}
+
+CsvLayout csv_layout(const std::vector<std::string>& columns) {
+    // Columns in order of first appearance, then grouped.
+    std::vector<std::size_t> order(columns.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return place(columns[a]) < place(columns[b]); });
+    CsvLayout layout;
+    layout.position.resize(columns.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        layout.position[order[k]] = k;
+        if (k > 0) layout.header += ',';
+        put_field(layout.header, columns[order[k]]);
+    }
+    layout.header += "\r\n";
+    return layout;
+}
+
 namespace summary_column {
 std::string molality(std::string_view species) { return std::string(species) + std::string(kMolalitySuffix); }
 std::string recombined(std::string_view species) { return std::string(species) + std::string(kRecombinedSuffix); }
@@ -174,10 +197,13 @@ std::string recombined(std::string_view species) { return std::string(species) +
 namespace {
 
 // 100 x (cations - anions) / (cations + anions); none when both are 0.
+// None when both sums are 0 or either is not a finite number.
 std::optional<double> balance_error(const ChargeSums& sums) {
     const double total = sums.cations + sums.anions;
-    if (total == 0.0) return std::nullopt;
-    return 100.0 * (sums.cations - sums.anions) / total;
+    if (total == 0.0 || !std::isfinite(sums.cations) || !std::isfinite(sums.anions)) return std::nullopt;
+    const double error = 100.0 * (sums.cations - sums.anions) / total;
+    if (!std::isfinite(error)) return std::nullopt;
+    return error;
 }
 
 }  // namespace
@@ -268,27 +294,15 @@ std::string Summary::csv() const {
 }
 
 void Summary::write_csv(const std::function<void(std::string_view)>& out) const {
-    // Columns in order of first appearance, then grouped.
-    std::vector<std::size_t> order(columns_.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return place(columns_[a]) < place(columns_[b]); });
-    std::vector<std::size_t> position(columns_.size());
-    for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
-
+    const CsvLayout layout = csv_layout(columns_);
+    out(layout.header);
     std::string line;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k > 0) line += ',';
-        put_field(line, columns_[order[k]]);
-    }
-    line += "\r\n";
-    out(line);
     std::vector<std::string_view> cells(columns_.size());
     for (const Row& row : rows_) {
         std::fill(cells.begin(), cells.end(), std::string_view{});
         std::uint32_t from = 0;
         for (const auto& [column, end] : row.ends) {
-            cells[position[column]] = std::string_view(row.fields).substr(from, end - from);
+            cells[layout.position[column]] = std::string_view(row.fields).substr(from, end - from);
             from = end;
         }
         line.clear();
@@ -307,8 +321,7 @@ std::string Summary::json(std::string_view program, std::string_view version) co
     return text;
 }
 
-void Summary::write_json(std::string_view program, std::string_view version,
-                         const std::function<void(std::string_view)>& out) const {
+std::string Summary::json_start(std::string_view program, std::string_view version) const {
     Json doc;
     doc["program"] = std::string(program);
     doc["version"] = std::string(version);
@@ -338,20 +351,36 @@ void Summary::write_json(std::string_view program, std::string_view version,
          "the sums give no error, empty when acceptable"},
     };
     for (const auto& [key, value] : described_) doc[key] = *value;
-    // The samples one to a line, each compact: the document stays readable
-    // and a line-oriented tool can take it sample by sample.
+    // The samples come last, one to a line, each compact: the document stays
+    // readable, a line-oriented tool can take it sample by sample, and a
+    // batch can write it as its samples come.
     doc["samples"] = Json::array();
     const std::string head = json_text(doc, 2);
-    const std::size_t empty_array = head.rfind("[]");
-    out(std::string_view(head).substr(0, empty_array));
-    out("[");
-    for (std::size_t k = 0; k < objects_.size(); ++k) {
-        out(k == 0 ? "\n    " : ",\n    ");
-        out(objects_[k]);
+    return head.substr(0, head.rfind("[]")) + "[";
+}
+
+std::string Summary::json_sample(std::size_t k, std::string_view object) {
+    return std::string(k == 0 ? "\n    " : ",\n    ") + std::string(object);
+}
+
+std::string Summary::json_end(std::size_t samples, const nlohmann::ordered_json* ending) {
+    std::string out = samples == 0 ? "]" : "\n  ]";
+    if (ending) {
+        for (auto it = ending->begin(); it != ending->end(); ++it) {
+            out += ",\n  ";
+            put_string(out, it.key());
+            out += ": ";
+            put_json(out, it.value(), 2, 1);
+        }
     }
-    out(objects_.empty() ? "]" : "\n  ]");
-    out(std::string_view(head).substr(empty_array + 2));
-    out("\n");
+    return out + "\n}\n";
+}
+
+void Summary::write_json(std::string_view program, std::string_view version,
+                         const std::function<void(std::string_view)>& out) const {
+    out(json_start(program, version));
+    for (std::size_t k = 0; k < objects_.size(); ++k) out(json_sample(k, objects_[k]));
+    out(json_end(objects_.size(), nullptr));
 }
 
 void Summary::describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value) {

@@ -83,6 +83,21 @@ std::string balance_flag(const ChargeSums& sums);
 // "" in the JSON.
 void add_charge_balance(SampleRecord& record, const ChargeBalance& balance);
 
+// A number as the summary writes it, in the CSV and in the JSON's texts: its
+// shortest digits (std::to_chars); NaN, Inf and -Inf for the numbers that
+// are not finite, as the report's fields write them.
+std::string number_text(double v);
+
+// The CSV's header line for columns given in order of first appearance (the
+// fixed ones first, then the molalities, the charge balance and the
+// recombined molalities, each group in order of first appearance, then any
+// others), with CR LF; and for each column its place in the line.
+struct CsvLayout {
+    std::string header;
+    std::vector<std::size_t> position;
+};
+CsvLayout csv_layout(const std::vector<std::string>& columns);
+
 // A sample as the summary keeps it: each cell as its CSV field, and its JSON
 // object as compact text. Made apart from the Summary (a batch's worker
 // threads make them), so the summary holds text, not a tree per sample.
@@ -116,6 +131,15 @@ public:
     std::string json(std::string_view program, std::string_view version) const;
     void write_json(std::string_view program, std::string_view version,
                     const std::function<void(std::string_view)>& out) const;
+
+    // The JSON document in the three pieces a writer that streams its samples
+    // puts one after the other: the start, up to the samples' opening
+    // bracket; the k-th sample's object (0-based); the end after the last of
+    // n samples, with the entries of ending (an object; none when null) after
+    // the samples.
+    std::string json_start(std::string_view program, std::string_view version) const;
+    static std::string json_sample(std::size_t k, std::string_view object);
+    static std::string json_end(std::size_t samples, const nlohmann::ordered_json* ending);
 
 private:
     std::vector<std::string> columns_;  // every column, in order of first appearance

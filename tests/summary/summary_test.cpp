@@ -5,12 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "summary/summary.hpp"
+#include "summary/summary_files.hpp"
+#include "support/harness.hpp"
 
 namespace halmor::test {
 namespace {
@@ -39,6 +45,8 @@ TEST(ChargeBalance, SumsErrorAndFlagByHand) {
     // meq/kgw, where 5 per cent is allowed.
     const double part = 1.0 / 1024.0;
     const char* high5 = "high (anions above 10 meq/kgw: error above 5 %)";
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases{
         // Charges count: Ca++ twice, SO4-- twice; water (charge 0) in neither sum.
         {{{1, 8 * part}, {2, 2 * part}, {-1, 10 * part}, {-2, 1 * part}, {0, 1.0}},
@@ -54,15 +62,22 @@ TEST(ChargeBalance, SumsErrorAndFlagByHand) {
         // No ion at all: no error to give.
         {{{0, 1.0}}, 0.0, 0.0, std::nullopt, "not computable"},
         {{}, 0.0, 0.0, std::nullopt, "not computable"},
+        // A molality beyond the range of numbers (a million ppm of Cl-), or
+        // one that is not a number: the sum is not a number either, and the
+        // error is none, never NaN or infinite.
+        {{{1, 1 * part}, {-1, inf}}, 1 * part * 1000, inf, std::nullopt, "not computable"},
+        {{{1, inf}, {-1, inf}}, inf, inf, std::nullopt, "not computable"},
+        {{{1, nan}, {-1, 1 * part}}, nan, 1 * part * 1000, std::nullopt, "not computable"},
     };
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(k);
         const Case& c = cases[k];
         std::vector<ReportedRow> rows;
         for (const auto& [charge, molality] : c.species) rows.push_back({0, "", molality, charge});
         const ChargeBalance b = charge_balance(charge_sums(rows));
-        EXPECT_EQ(b.cations, c.cations);
-        EXPECT_EQ(b.anions, c.anions);
+        EXPECT_TRUE(same(b.cations, c.cations)) << b.cations;
+        EXPECT_TRUE(same(b.anions, c.anions)) << b.anions;
         ASSERT_EQ(b.error.has_value(), c.error.has_value());
         if (c.error) {
             EXPECT_DOUBLE_EQ(*b.error, *c.error);
@@ -214,7 +229,7 @@ TEST(Summary, JsonCarriesUnitsFormulaAndSamplesInOrder) {
     EXPECT_TRUE(samples[0]["density (g/cm3)"].is_null());
     EXPECT_EQ(samples[0]["pH"].get<double>(), 8.65);
     EXPECT_EQ(samples[2]["K+ (mol/kgw)"].get<double>(), 1e-07);
-    EXPECT_EQ(samples[3]["Na+ (mol/kgw)"], "inf");
+    EXPECT_EQ(samples[3]["Na+ (mol/kgw)"], "Inf");
     EXPECT_EQ(samples[3]["details"]["quartz"]["temp_C"].get<double>(), 215.5);
     EXPECT_EQ(samples[3]["details"]["quartz"]["used"], true);
     EXPECT_EQ(samples[3]["details"]["quartz"]["rows"][1].get<double>(), 0.1);
@@ -252,6 +267,74 @@ TEST(Summary, AnyTextIsWrittenAsText) {
     const std::string text = empty.json("halmor", "1.0");
     EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
     EXPECT_EQ(s.csv(), "sample,status,sample #2\r\n" + mark + ",\"a \"\"b\"\", c\nd\",B\r\nC,,\r\n");
+}
+
+// A number that is not finite has one form, in the CSV and in the JSON's
+// strings alike, whatever its sign bit: NaN, Inf, -Inf (never -nan).
+TEST(Summary, NumbersThatAreNotFiniteHaveOneForm) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Summary s;
+    s.add(record({{"sample", std::string("X")}, {"a", nan}, {"b", std::copysign(nan, -1.0)}, {"c", inf}, {"d", -inf}}));
+    EXPECT_EQ(s.csv(), "sample,a,b,c,d\r\nX,NaN,NaN,Inf,-Inf\r\n");
+    const std::string text = s.json("halmor", "1.0");
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    const nlohmann::json j = nlohmann::json::parse(text)["samples"][0];
+    EXPECT_EQ(j["a"], "NaN");
+    EXPECT_EQ(j["b"], "NaN");
+    EXPECT_EQ(j["c"], "Inf");
+    EXPECT_EQ(j["d"], "-Inf");
+}
+
+// The summary written as its samples come (a batch's): the same bytes as the
+// summary held whole, an entry after the samples when one is given, and
+// nothing else left in the folder.
+TEST(SummaryFiles, TheSameBytesAsTheSummaryHeldWhole) {
+    Scratch dir;
+    Summary described;
+    described.describe("about", std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json{{"x", 1}}));
+    Summary expected = described;
+    {
+        SummaryFiles files(dir.fd(), described, "halmor", "1.0");
+        ASSERT_EQ(files.error(), 0);
+        for (const std::string name : {"A", "B", "C"}) {
+            SampleRecord r;
+            r.columns = {{"sample", name}, {name == "B" ? "status" : summary_column::molality(name), 0.5}};
+            expected.add(r);
+            EXPECT_EQ(files.add(render(r)), 0);
+        }
+        ASSERT_EQ(files.finish(nullptr, "s.csv", "s.json"), 0);
+    }
+    EXPECT_EQ(dir.get("s.csv"), expected.csv());
+    EXPECT_EQ(dir.get("s.json"), expected.json("halmor", "1.0"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"s.csv", "s.json"}));
+
+    // An ending entry comes after the samples; the document stays valid.
+    Scratch other;
+    {
+        SummaryFiles files(other.fd(), described, "halmor", "1.0");
+        SampleRecord r;
+        r.columns = {{"sample", std::string("A")}};
+        files.add(render(r));
+        const nlohmann::ordered_json ending{{"incomplete", {{"why", "interrupted"}, {"samples run", 1}}}};
+        ASSERT_EQ(files.finish(&ending, "s.csv", "s.json"), 0);
+    }
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(other.get("s.json"));
+    EXPECT_EQ(std::prev(j.end()).key(), "incomplete");
+    EXPECT_EQ(j["incomplete"]["samples run"], 1);
+    EXPECT_EQ(j["samples"].size(), 1u);
+    // Without samples, the document is that of an empty summary.
+    Scratch none;
+    {
+        SummaryFiles files(none.fd(), described, "halmor", "1.0");
+        ASSERT_EQ(files.finish(nullptr, "s.csv", "s.json"), 0);
+    }
+    EXPECT_EQ(none.get("s.json"), described.json("halmor", "1.0"));
+    EXPECT_EQ(none.get("s.csv"), "\r\n");
 }
 
 }  // namespace
