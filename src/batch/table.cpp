@@ -6,7 +6,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <deque>
 #include <map>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -28,8 +32,12 @@ std::string_view trim_right(std::string_view s) { return io::trimmed_right(s, kB
 constexpr std::size_t kTitleBytes = 80;      // a title line holds 80 characters
 constexpr std::size_t kSampleChars = 64;     // longest sample name
 constexpr std::size_t kOtherNameChars = 20;  // an additional species' name field
+constexpr std::size_t kShownFaults = 20;     // faults of a table a message shows
 
 // ---------------------------------------------------------------- text
+
+// A control character: C0 or DEL. A line break is one.
+bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -77,84 +85,6 @@ std::string closest(std::string_view name, const std::vector<std::string>& candi
         out += io::quoted_text(candidates[ranked[k].second]);
     }
     return out;
-}
-
-// ---------------------------------------------------------------- CSV
-
-struct Record {
-    int row = 0;  // spreadsheet row
-    std::vector<std::string> cells;
-};
-
-// Collects libcsv's fields into records and numbers them as a spreadsheet
-// does: every unquoted line end ends a row, an empty line included, and
-// CR LF is one line end.
-struct Collector {
-    std::vector<Record> records;
-    std::vector<std::string> fields;
-    int rows = 0;
-    bool after_cr = false;  // the last row ended at a CR
-    bool out_of_memory = false;
-
-    static void on_field(void* s, std::size_t n, void* self) {
-        auto& c = *static_cast<Collector*>(self);
-        c.after_cr = false;
-        try {
-            c.fields.emplace_back(s == nullptr ? "" : std::string(static_cast<const char*>(s), n));
-        } catch (...) {
-            c.out_of_memory = true;
-        }
-    }
-
-    static void on_row_end(int ch, void* self) {
-        auto& c = *static_cast<Collector*>(self);
-        if (ch == '\n' && c.after_cr && c.fields.empty()) {
-            c.after_cr = false;  // the LF of a CR LF
-            return;
-        }
-        c.after_cr = ch == '\r';
-        ++c.rows;
-        try {
-            c.records.push_back(Record{c.rows, std::move(c.fields)});
-        } catch (...) {
-            c.out_of_memory = true;
-        }
-        c.fields.clear();
-    }
-};
-
-// Parses the CSV bytes; on a fault, a table error names the row where it lies.
-std::vector<Record> parse_csv(std::string_view csv, std::vector<TableError>& errors) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (csv.substr(0, kBom.size()) == kBom) csv.remove_prefix(kBom.size());
-
-    csv_parser p{};
-    if (csv_init(&p, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI) != 0) {
-        errors.push_back({0, "", "the CSV reader could not start"});
-        return {};
-    }
-    Collector c;
-    const std::size_t used = csv_parse(&p, csv.data(), csv.size(), &Collector::on_field, &Collector::on_row_end, &c);
-    bool bad = used != csv.size();
-    if (!bad && csv_fini(&p, &Collector::on_field, &Collector::on_row_end, &c) != 0) bad = true;
-    const int code = csv_error(&p);
-    csv_free(&p);
-
-    if (c.out_of_memory || (bad && code == CSV_ENOMEM) || code == CSV_ETOOBIG) {
-        errors.push_back({c.rows + 1, "", "the table does not fit in memory"});
-        return {};
-    }
-    if (bad) {
-        if (used != csv.size())
-            errors.push_back({c.rows + 1, "",
-                              "not valid CSV: a quote stands inside a field that does not begin with one, "
-                              "or a quoted field goes on after its closing quote"});
-        else
-            errors.push_back(
-                {c.rows + 1, "", "not valid CSV: a quoted field is not closed before the end of the table"});
-        return {};
-    }
-    return std::move(c.records);
 }
 
 // ---------------------------------------------------------------- columns
@@ -251,6 +181,10 @@ std::optional<std::string> unsafe_sample(std::string_view s) {
     if (s.size() > kSampleChars)
         return "the sample name is " + std::to_string(s.size()) + " characters long; at most 64 are allowed";
     if (s.front() == '.') return std::string("a sample name must not begin with a dot");
+    for (const std::string_view taken : kBatchFileNames)
+        if (same_ignoring_case(s, taken))
+            return "the sample name " + io::quoted_text(s) +
+                   " is the name of a file the batch writes beside the sample folders";
     for (char c : s) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                         c == '_' || c == '.';
@@ -277,7 +211,7 @@ struct HeaderNames {
 
 }  // namespace
 
-struct Table::Impl {
+struct TableReader::Shape {
     DataCatalogue data;
     int nslots = 0;  // component slots the database offers
     int ngas = 0;
@@ -287,15 +221,14 @@ struct Table::Impl {
     std::array<int, kSlots + 1> mtrys{};      // column of each slot's trial molality, or -1
     std::vector<int> gas;                     // column of each gas slot (1-based), or -1
     std::vector<int> others;                  // the other: columns in table order
-    std::vector<Record> rows;                 // the sample rows
-    std::vector<int> first_row_of_name;       // for a repeated sample name: the row that has it first; else 0
     std::vector<TableError> errors;
 
-    void read_header(const Record& header);
-    RowResult work_out(const Record& r, int repeated_from) const;
+    void read_header(const std::vector<std::string>& header);
+    RowResult work_out(const TableRow& r) const;
 
 private:
     void header_fault(const std::string& col, std::string message);
+    std::string suggestion(std::string_view name, const std::vector<std::string>& candidates) const;
     int slot_of(const HeaderNames& names, const std::string& col, std::string_view name, std::string_view prefix);
     void gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c);
     Column header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key);
@@ -348,7 +281,7 @@ struct Sample {
 
 class RowReader {
 public:
-    RowReader(const Table::Impl& t, const Record& r) : t_(t), r_(r) {}
+    RowReader(const TableReader::Shape& t, const TableRow& r) : t_(t), r_(r) {}
 
     std::string_view cell(int col) const {
         if (col < 0 || static_cast<std::size_t>(col) >= r_.cells.size()) return {};
@@ -408,12 +341,12 @@ public:
         throw Fault{header(k), io::quoted_text(s) + " is not one of " + names};
     }
 
-    const Table::Impl& table() const { return t_; }
-    const Record& record() const { return r_; }
+    const TableReader::Shape& table() const { return t_; }
+    const TableRow& record() const { return r_; }
 
 private:
-    const Table::Impl& t_;
-    const Record& r_;
+    const TableReader::Shape& t_;
+    const TableRow& r_;
 };
 
 constexpr std::array<std::pair<std::string_view, bool>, 2> kYesNo{{{"yes", true}, {"no", false}}};
@@ -439,6 +372,10 @@ std::string title_line(const RowReader& in, Kind k, std::string_view fallback) {
     if (trim(t).empty()) return std::string(fallback);
     if (t.find_first_of("\r\n") != std::string_view::npos)
         throw Fault{in.header(k), "a title line cannot hold a line break"};
+    // The title is an answer line: no control character may reach the report.
+    if (const auto c = std::find_if(t.begin(), t.end(), control); c != t.end())
+        throw Fault{in.header(k), "a title line cannot hold a control character (" +
+                                      io::escaped_text(std::string_view(&*c, 1)) + ")"};
     if (t.size() > kTitleBytes)
         throw Fault{in.header(k),
                     "the title line is " + std::to_string(t.size()) + " bytes long; the program keeps 80"};
@@ -457,8 +394,9 @@ constexpr std::array<std::pair<Kind, int>, 3> kFormColumns{
 
 // The sample's name (it names the folder, so it comes first), values outside
 // the named columns, gas calculations only, and the title lines.
-void read_identity(const RowReader& in, int repeated_from, Sample& s) {
-    const Table::Impl& t = in.table();
+void read_identity(const RowReader& in, Sample& s) {
+    const int repeated_from = in.record().repeated_from;
+    const TableReader::Shape& t = in.table();
     s.name = std::string(in.value(Kind::Sample));
     if (s.name.empty()) throw Fault{in.header(Kind::Sample), "no sample name"};
     if (auto why = unsafe_sample(s.name)) throw Fault{in.header(Kind::Sample), *why};
@@ -467,12 +405,13 @@ void read_identity(const RowReader& in, int repeated_from, Sample& s) {
                                                  " is already the sample of row " + std::to_string(repeated_from)};
 
     // Values outside the named columns.
-    for (std::size_t c = 0; c < in.record().cells.size(); ++c) {
+    for (std::size_t c = 0; c < in.record().cells.size() && c < t.columns.size(); ++c) {
         const int col = static_cast<int>(c);
-        if (in.blank(col)) continue;
-        if (c >= t.columns.size()) throw Fault{in.header(col), "a value beyond the last column of the header"};
-        if (t.columns[c].kind == Kind::NoHeader) throw Fault{in.header(col), "a value in a column without a header"};
+        if (!in.blank(col) && t.columns[c].kind == Kind::NoHeader)
+            throw Fault{in.header(col), "a value in a column without a header"};
     }
+    if (in.record().beyond >= 0)
+        throw Fault{in.header(in.record().beyond), "a value beyond the last column of the header"};
 
     s.gas_only = in.word(Kind::GasOnly, kYesNo).value_or(false);
     s.title = title_line(in, Kind::Title, s.name);
@@ -481,7 +420,7 @@ void read_identity(const RowReader& in, int repeated_from, Sample& s) {
 
 // The water: unit, density, amounts, forms, additional species, pH and temperature.
 WaterGiven read_water(const RowReader& in, Sample& s) {
-    const Table::Impl& t = in.table();
+    const TableReader::Shape& t = in.table();
     WaterGiven given;
     s.unit = in.word(Kind::Unit, kWaterUnits);
     if (!s.unit && !s.gas_only) throw Fault{in.header(Kind::Unit), "no unit: ppm, ppt, percent, moles or mg/l"};
@@ -524,7 +463,7 @@ WaterGiven read_water(const RowReader& in, Sample& s) {
 
 // The gas analysis: amounts, unit, the coupling figures and the mode.
 void read_gas(const RowReader& in, Sample& s) {
-    const Table::Impl& t = in.table();
+    const TableReader::Shape& t = in.table();
     s.gas_amount.assign(static_cast<std::size_t>(t.ngas) + 1, 0.0);
     for (int j = 2; j <= t.ngas; ++j) {
         const int col = t.gas[static_cast<std::size_t>(j)];
@@ -610,7 +549,7 @@ void read_separation(const RowReader& in, Sample& s) {
 // The highest slot: as given, or the highest filled-in slot raised to every
 // slot that the stoichiometry of a gas with an amount names.
 void read_highest_index(const RowReader& in, Sample& s, int given_highest) {
-    const Table::Impl& t = in.table();
+    const TableReader::Shape& t = in.table();
     if (!in.blank(Kind::Nspec)) {
         const std::string_view text = in.value(Kind::Nspec);
         int n = 0;
@@ -654,7 +593,7 @@ void read_highest_index(const RowReader& in, Sample& s, int given_highest) {
 // in moles, the water of a moles analysis, the forms, room for the
 // additional species.
 void check_water(const RowReader& in, Sample& s, const std::array<std::optional<int>, 4>& forms) {
-    const Table::Impl& t = in.table();
+    const TableReader::Shape& t = in.table();
     if (!s.gas_only) {
         const int ist = s.by_weight() ? 3 : 1;
         if (s.by_weight()) {
@@ -701,7 +640,7 @@ void check_water(const RowReader& in, Sample& s, const std::array<std::optional<
 
 // The run files and the values their dialogue asks.
 void read_run_files(const RowReader& in, Sample& s) {
-    const Table::Impl& t = in.table();
+    const TableReader::Shape& t = in.table();
     s.derrun = in.word(Kind::Derrun, kRunFiles).value_or(RunFile::No);
     s.pluvrun = in.word(Kind::Pluvrun, kRunFiles).value_or(RunFile::No);
     for (const auto& [kind, choice] : {std::pair{Kind::Derrun, s.derrun}, std::pair{Kind::Pluvrun, s.pluvrun}}) {
@@ -724,9 +663,9 @@ void read_run_files(const RowReader& in, Sample& s) {
 }
 
 // Reads every cell of the row and checks that the dialogue can take it.
-Sample read_sample(const RowReader& in, int repeated_from) {
+Sample read_sample(const RowReader& in) {
     Sample s;
-    read_identity(in, repeated_from, s);
+    read_identity(in, s);
     const WaterGiven given = read_water(in, s);
     read_separation(in, s);
     read_gas(in, s);
@@ -805,7 +744,7 @@ void run_file_answers(Script& out, const Sample& s) {
     }
 }
 
-std::string script_of(const Sample& s, const Table::Impl& t) {
+std::string script_of(const Sample& s, const TableReader::Shape& t) {
     Script out;
     out.line(shortest(s.nspec));
     out.line(s.title);
@@ -855,10 +794,23 @@ std::string script_of(const Sample& s, const Table::Impl& t) {
 
 }  // namespace
 
-RowResult Table::Impl::work_out(const Record& r, int repeated_from) const {
+namespace {
+
+// The unit of a row as the summary shows it: its name when the cell names
+// one, else the cell as written.
+std::string unit_as_given(const RowReader& in) {
+    const std::string_view v = in.value(Kind::Unit);
+    for (const auto& [name, unit] : kWaterUnits)
+        if (same_ignoring_case(v, name)) return std::string(name_of(unit));
+    return std::string(v);
+}
+
+}  // namespace
+
+RowResult TableReader::Shape::work_out(const TableRow& r) const {
     const RowReader in(*this, r);
     try {
-        const Sample s = read_sample(in, repeated_from);
+        const Sample s = read_sample(in);
         Job job;
         job.row = r.row;
         job.sample = s.name;
@@ -875,7 +827,7 @@ RowResult Table::Impl::work_out(const Record& r, int repeated_from) const {
         job.steam_fraction = s.steam_fraction;
         return job;
     } catch (const Fault& f) {
-        return RowError{r.row, std::string(in.value(Kind::Sample)), f.column, f.message};
+        return RowError{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.column, f.message};
     }
 }
 
@@ -896,25 +848,32 @@ HeaderNames header_names(const DataCatalogue& data, int nslots, int ngas) {
 
 }  // namespace
 
+// The closest names to a name that matches none, for the message; none once
+// more faults are found than a message shows.
+std::string TableReader::Shape::suggestion(std::string_view name, const std::vector<std::string>& candidates) const {
+    if (errors.size() >= kShownFaults || candidates.empty()) return "";
+    return "; the closest names: " + closest(name.substr(0, kSampleChars), candidates);
+}
+
 // A table error of the header row.
-void Table::Impl::header_fault(const std::string& col, std::string message) {
+void TableReader::Shape::header_fault(const std::string& col, std::string message) {
     errors.push_back({1, col, std::move(message)});
 }
 
 // The one slot a component name stands for (prefix: "" for a component
 // column, "mtrys:"), or -1 after a table error.
-int Table::Impl::slot_of(const HeaderNames& names, const std::string& col, std::string_view name,
-                         std::string_view prefix) {
+int TableReader::Shape::slot_of(const HeaderNames& names, const std::string& col, std::string_view name,
+                                std::string_view prefix) {
     const auto it = names.slots_named.find(name);
     if (it == names.slots_named.end()) {
         if (prefix.empty())
             header_fault(col, "the column " + io::quoted_text(col) +
                                   " is no column of the table and names no component of "
-                                  "KESTOBAN.QVN; the closest names: " +
-                                  closest(name, names.columns));
+                                  "KESTOBAN.QVN" +
+                                  suggestion(name, names.columns));
         else
             header_fault(col, "KESTOBAN.QVN has no component " + io::quoted_text(name) + " for the column " +
-                                  io::quoted_text(col) + "; the closest names: " + closest(name, names.components));
+                                  io::quoted_text(col) + suggestion(name, names.components));
         return -1;
     }
     if (it->second.size() > 1) {
@@ -927,7 +886,7 @@ int Table::Impl::slot_of(const HeaderNames& names, const std::string& col, std::
 }
 
 // A gas: column: the gas slot it names, or a table error.
-void Table::Impl::gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c) {
+void TableReader::Shape::gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c) {
     const std::string water = ngas >= 1 ? std::string(trim_right(data.gas_names[0])) : "H2O";
     if (gas_name == "H2O" || gas_name == water) {
         header_fault(h,
@@ -939,8 +898,7 @@ void Table::Impl::gas_column(const HeaderNames& names, const std::string& h, std
     for (int j = 2; j <= ngas; ++j)
         if (names.gases[static_cast<std::size_t>(j - 2)] == gas_name) found.push_back(j);
     if (found.empty())
-        header_fault(h, "GAS.STO has no gas " + io::quoted_text(gas_name) +
-                            "; the closest names: " + closest(gas_name, names.gases));
+        header_fault(h, "GAS.STO has no gas " + io::quoted_text(gas_name) + suggestion(gas_name, names.gases));
     else if (found.size() > 1)
         header_fault(h, "GAS.STO gives the name " + io::quoted_text(gas_name) + " to gas slots " +
                             std::to_string(found[0]) + " and " + std::to_string(found[1]) +
@@ -951,12 +909,16 @@ void Table::Impl::gas_column(const HeaderNames& names, const std::string& h, std
 
 // Column c of the header: its kind and what it names; the key by which a
 // repeat of it is found (empty for a column without a header).
-Column Table::Impl::header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key) {
+Column TableReader::Shape::header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key) {
     Column col;
     col.header = std::string(trim(cell));
     const std::string& h = col.header;
     if (h.empty()) {
         col.kind = Kind::NoHeader;
+    } else if (const auto bad = std::find_if(h.begin(), h.end(), control); bad != h.end()) {
+        // A heading may become an answer line (other:NAME): it holds a name.
+        header_fault(
+            h, "a heading cannot hold a control character (" + io::escaped_text(std::string_view(&*bad, 1)) + ")");
     } else if (auto fixed_col = std::find_if(kFixed.begin(), kFixed.end(),
                                              [&](const FixedColumn& f) { return same_ignoring_case(h, f.name); });
                fixed_col != kFixed.end()) {
@@ -991,16 +953,16 @@ Column Table::Impl::header_column(const HeaderNames& names, std::string_view cel
     return col;
 }
 
-void Table::Impl::read_header(const Record& header) {
+void TableReader::Shape::read_header(const std::vector<std::string>& header) {
     fixed.fill(-1);
     component.fill(-1);
     mtrys.fill(-1);
     gas.assign(static_cast<std::size_t>(ngas) + 1, -1);
     const HeaderNames names = header_names(data, nslots, ngas);
     std::map<std::string, std::string, std::less<>> seen;  // a key of each column, to find repeats
-    for (std::size_t c = 0; c < header.cells.size(); ++c) {
+    for (std::size_t c = 0; c < header.size(); ++c) {
         std::string key;
-        Column col = header_column(names, header.cells[c], static_cast<int>(c), key);
+        Column col = header_column(names, header[c], static_cast<int>(c), key);
         if (!key.empty()) {
             auto [it, fresh] = seen.emplace(key, col.header);
             if (!fresh)
@@ -1012,37 +974,267 @@ void Table::Impl::read_header(const Record& header) {
     if (fixed[static_cast<std::size_t>(Kind::Sample)] < 0) header_fault("sample", "the table has no sample column");
 }
 
-Table::Table(std::string_view csv, DataCatalogue data) {
-    auto impl = std::make_shared<Impl>();
-    impl->data = std::move(data);
-    impl->nslots = static_cast<int>(std::min<std::size_t>(impl->data.slot_names.size(), kSlots));
-    impl->ngas = static_cast<int>(impl->data.gas_names.size());
-    impl->data.gas_slots.resize(impl->data.gas_names.size());
+// ---------------------------------------------------------------- reading
 
-    std::vector<Record> records = parse_csv(csv, impl->errors);
-    if (impl->errors.empty() && records.empty())
-        impl->errors.push_back({1, "", "the table is empty: it has no header"});
-    if (impl->errors.empty()) impl->read_header(records.front());
-    if (impl->errors.empty()) {
-        // The first row with a usable sample name holds it; names that
-        // differ only in case count as one, as they would name one folder
-        // on some file systems.
-        const int sample_col = impl->fixed[static_cast<std::size_t>(Kind::Sample)];
-        std::map<std::string, int, std::less<>> first;
-        for (std::size_t k = 1; k < records.size(); ++k) {
-            Record& r = records[k];
-            if (std::all_of(r.cells.begin(), r.cells.end(), [](const std::string& c) { return trim(c).empty(); }))
-                continue;
-            int repeated_from = 0;
-            const std::string_view name = static_cast<std::size_t>(sample_col) < r.cells.size()
-                                              ? trim(r.cells[static_cast<std::size_t>(sample_col)])
-                                              : std::string_view();
-            if (!name.empty() && !unsafe_sample(name)) {
-                auto [it, fresh] = first.emplace(lowered(name), r.row);
-                if (!fresh) repeated_from = it->second;
+std::size_t TextSource::read(char* buf, std::size_t n) {
+    const std::size_t k = std::min(n, text_.size());
+    std::copy_n(text_.data(), k, buf);
+    text_.remove_prefix(k);
+    return k;
+}
+
+namespace {
+
+// libcsv grows its buffer for the field it reads; refused beyond a cell's
+// limit (and one block of libcsv's), so that a field of any length takes no
+// more memory than that: the parse stops there.
+void* capped_realloc(void* p, std::size_t n) {
+    constexpr std::size_t kBlockOfLibcsv = 128;
+    return n > TableReader::kCellLimit + kBlockOfLibcsv ? nullptr : std::realloc(p, n);
+}
+
+constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
+
+}  // namespace
+
+// libcsv fed a block at a time. Complete records wait in `ready` (at most a
+// block's worth); the rows are numbered as a spreadsheet does: every unquoted
+// line end ends a row, an empty line included, and CR LF is one line end.
+struct TableReader::Reading {
+    explicit Reading(ByteSource& s) : source(s) {}
+    ~Reading() {
+        if (parser_ready) csv_free(&parser);
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    ByteSource& source;
+    csv_parser parser{};
+    bool parser_ready = false;
+    bool ended = false;  // the source is read to its end
+    std::deque<TableRow> ready;
+    TableRow current;          // the record being read
+    std::size_t fields = 0;    // fields of the current record so far
+    std::size_t bytes = 0;     // bytes of its fields
+    bool header_read = false;  // the header is out: later records are kept to its width
+    std::size_t width = 0;     // the header's columns
+    int rows = 0;              // records ended so far
+    bool after_cr = false;     // the last record ended at a CR
+    bool out_of_memory = false;
+    std::optional<TableError> fault;  // where the reading stopped
+    std::string block;
+
+    // The reading stops at the current record; column: the field at fault,
+    // or none when the fault lies in no one field.
+    void stop(std::optional<std::size_t> column, std::string message) {
+        if (fault) return;
+        fault = TableError{rows + 1, "", std::move(message)};
+        column_at_fault = column;
+    }
+    std::optional<std::size_t> column_at_fault;
+    // The heading of the column at fault (as headed, or "column N").
+    std::string fault_column(const std::vector<Column>& columns) const {
+        if (!column_at_fault) return "";
+        const std::size_t c = *column_at_fault;
+        if (c < columns.size() && !columns[c].header.empty()) return columns[c].header;
+        return "column " + std::to_string(c + 1);
+    }
+
+    static void on_field(void* s, std::size_t n, void* self) {
+        auto& r = *static_cast<Reading*>(self);
+        r.after_cr = false;
+        const std::size_t column = r.fields++;
+        if (r.fault) return;
+        if (n > kCellLimit) return r.stop(column, "the cell is longer than 65,536 bytes");
+        if ((r.bytes += n) > kRowLimit) return r.stop(column, "the row is longer than 1 MiB");
+        if (!r.header_read && column >= kColumnLimit) return r.stop(column, "the header has more than 65,536 columns");
+        const std::string_view cell(s == nullptr ? "" : static_cast<const char*>(s), n);
+        try {
+            if (!r.header_read || column < r.width)
+                r.current.cells.emplace_back(cell);
+            else if (r.current.beyond < 0 && !trim(cell).empty())
+                r.current.beyond = static_cast<int>(column);
+        } catch (const std::bad_alloc&) {
+            r.out_of_memory = true;
+        }
+    }
+
+    static void on_row_end(int ch, void* self) {
+        auto& r = *static_cast<Reading*>(self);
+        if (ch == '\n' && r.after_cr && r.fields == 0) {
+            r.after_cr = false;  // the LF of a CR LF
+            return;
+        }
+        r.after_cr = ch == '\r';
+        ++r.rows;
+        TableRow row = std::move(r.current);
+        r.current = TableRow{};
+        r.fields = 0;
+        r.bytes = 0;
+        if (r.fault) return;  // nothing after a fault
+        row.row = r.rows;
+        const bool blank = row.beyond < 0 && std::all_of(row.cells.begin(), row.cells.end(),
+                                                         [](const std::string& c) { return trim(c).empty(); });
+        if (blank && r.header_read) return;
+        if (!r.header_read) {
+            // The header: the rows after it are kept to its width.
+            r.header_read = true;
+            r.width = row.cells.size();
+        }
+        try {
+            r.ready.push_back(std::move(row));
+        } catch (const std::bad_alloc&) {
+            r.out_of_memory = true;
+        }
+    }
+
+    // Reads and parses one block; at the end of the source, ends the parse.
+    void feed() {
+        if (!parser_ready) {
+            if (csv_init(&parser, CSV_STRICT | CSV_REPALL_NL | CSV_STRICT_FINI) != 0) throw std::bad_alloc();
+            csv_set_realloc_func(&parser, capped_realloc);
+            parser_ready = true;
+            if (!start()) return;  // only the byte-order mark so far
+        } else {
+            block.resize(kReadBlock);
+            block.resize(source.read(block.data(), block.size()));
+        }
+        if (block.empty()) {
+            finish();
+            return;
+        }
+        const std::size_t used = csv_parse(&parser, block.data(), block.size(), on_field, on_row_end, this);
+        if (out_of_memory) throw std::bad_alloc();
+        if (used != block.size()) parse_fault();
+    }
+
+    // The first block, with a byte-order mark at its start left out; false
+    // when nothing is left of it but the source goes on.
+    bool start() {
+        constexpr std::string_view kBom = "\xEF\xBB\xBF";
+        block.clear();
+        std::string piece(kReadBlock, '\0');
+        bool more = true;
+        while (block.size() < kBom.size() && more) {
+            const std::size_t n = source.read(piece.data(), piece.size());
+            block.append(piece, 0, n);
+            more = n > 0;
+        }
+        if (std::string_view(block).substr(0, kBom.size()) == kBom) block.erase(0, kBom.size());
+        return !block.empty() || !more;
+    }
+
+    void finish() {
+        ended = true;
+        if (csv_fini(&parser, on_field, on_row_end, this) != 0)
+            stop(std::nullopt, "not valid CSV: a quoted field is not closed before the end of the table");
+        if (out_of_memory) throw std::bad_alloc();
+    }
+
+    void parse_fault() {
+        if (csv_error(&parser) == CSV_EPARSE)
+            stop(std::nullopt,
+                 "not valid CSV: a quote stands inside a field that does not begin with one, "
+                 "or a quoted field goes on after its closing quote");
+        else
+            stop(fields, "the cell is longer than 65,536 bytes");
+    }
+
+    // Reads on until a record is ready, the source ends or the reading stops.
+    void fill() {
+        while (ready.empty() && !ended && !fault) {
+            try {
+                feed();
+            } catch (const io::Failure& f) {
+                fault = TableError{rows + 1, "", f.message()};
             }
-            impl->first_row_of_name.push_back(repeated_from);
-            impl->rows.push_back(std::move(r));
+        }
+    }
+};
+
+TableReader::TableReader(ByteSource& source, DataCatalogue data)
+    : shape_(std::make_unique<Shape>()), reading_(std::make_unique<Reading>(source)) {
+    Shape& t = *shape_;
+    t.data = std::move(data);
+    t.nslots = static_cast<int>(std::min<std::size_t>(t.data.slot_names.size(), kSlots));
+    t.ngas = static_cast<int>(t.data.gas_names.size());
+    t.data.gas_slots.resize(t.data.gas_names.size());
+
+    Reading& r = *reading_;
+    r.fill();
+    if (r.ready.empty()) {
+        if (r.fault) {
+            TableError e = *r.fault;
+            e.column = r.fault_column({});
+            t.errors.push_back(std::move(e));
+        } else {
+            t.errors.push_back({1, "", "the table is empty: it has no header"});
+        }
+        return;
+    }
+    const TableRow header = std::move(r.ready.front());
+    r.ready.pop_front();
+    t.read_header(header.cells);
+    next_row_ = 2;
+}
+
+TableReader::~TableReader() = default;
+
+const std::vector<TableError>& TableReader::header_errors() const { return shape_->errors; }
+
+std::optional<TableRow> TableReader::next() {
+    if (!shape_->errors.empty()) return std::nullopt;
+    Reading& r = *reading_;
+    r.fill();
+    if (r.ready.empty()) {
+        if (r.fault && !stopped_) {
+            stopped_ = *r.fault;
+            stopped_->column = r.fault_column(shape_->columns);
+        }
+        return std::nullopt;
+    }
+    TableRow row = std::move(r.ready.front());
+    r.ready.pop_front();
+    next_row_ = row.row + 1;
+    // The first row with a usable sample name holds it; names that differ
+    // only in case count as one, as they would name one folder on some file
+    // systems. Only the names are kept.
+    const int sample_col = shape_->fixed[static_cast<std::size_t>(Kind::Sample)];
+    const std::string_view name = static_cast<std::size_t>(sample_col) < row.cells.size()
+                                      ? trim(row.cells[static_cast<std::size_t>(sample_col)])
+                                      : std::string_view();
+    if (!name.empty() && !unsafe_sample(name)) {
+        auto [it, fresh] = first_row_of_name_.emplace(lowered(name), row.row);
+        if (!fresh) row.repeated_from = it->second;
+    }
+    return row;
+}
+
+const std::optional<TableError>& TableReader::stopped() const { return stopped_; }
+
+int TableReader::next_row() const { return next_row_; }
+
+RowResult TableReader::work_out(const TableRow& row) const { return shape_->work_out(row); }
+
+// ---------------------------------------------------------------- the table whole
+
+struct Table::Impl {
+    explicit Impl(std::string_view csv) : source(csv) {}
+    TextSource source;
+    std::unique_ptr<TableReader> reader;
+    std::vector<TableRow> rows;
+    std::vector<TableError> errors;
+};
+
+Table::Table(std::string_view csv, DataCatalogue data) {
+    auto impl = std::make_shared<Impl>(csv);
+    impl->reader = std::make_unique<TableReader>(impl->source, std::move(data));
+    impl->errors = impl->reader->header_errors();
+    if (impl->errors.empty()) {
+        while (std::optional<TableRow> r = impl->reader->next()) impl->rows.push_back(std::move(*r));
+        if (impl->reader->stopped()) {
+            impl->errors.push_back(*impl->reader->stopped());
+            impl->rows.clear();
         }
     }
     impl_ = std::move(impl);
@@ -1052,7 +1244,7 @@ const std::vector<TableError>& Table::errors() const { return impl_->errors; }
 
 std::size_t Table::size() const { return impl_->rows.size(); }
 
-RowResult Table::row(std::size_t k) const { return impl_->work_out(impl_->rows.at(k), impl_->first_row_of_name.at(k)); }
+RowResult Table::row(std::size_t k) const { return impl_->reader->work_out(impl_->rows.at(k)); }
 
 std::vector<RowResult> Table::rows() const {
     std::vector<RowResult> out;

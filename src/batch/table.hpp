@@ -1,13 +1,17 @@
 // A table of water analyses, one sample per row, turned into the answer
-// script that a person would type in the dialogue for each sample. Pure: it
-// reads only the bytes and the catalogue it is handed, and writes nothing.
+// script that a person would type in the dialogue for each sample. It reads
+// only the bytes and the catalogue it is handed, and writes nothing. The
+// table is read as a stream, a row at a time, so that a batch holds a few
+// rows, never the table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -60,6 +64,7 @@ struct Job {
 struct RowError {
     int row = 0;
     std::string sample;  // the sample cell as written; empty when it is blank
+    std::string unit;    // the unit's name when the unit cell names one, else the cell as written
     std::string column;  // the column at fault, as headed
     std::string message;
 };
@@ -73,13 +78,84 @@ struct TableError {
 
 using RowResult = std::variant<Job, RowError>;
 
-// The table read once: its header checked against the catalogue, its rows
-// kept. Rows whose cells are all blank are no samples and are left out.
+// The bytes of a table, read in pieces.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to n bytes into buf; 0 at the end of the table. A Failure when the
+    // read fails.
+    virtual std::size_t read(char* buf, std::size_t n) = 0;
+};
+
+// A table held whole as text.
+class TextSource final : public ByteSource {
+public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    std::size_t read(char* buf, std::size_t n) override;
+
+private:
+    std::string_view text_;
+};
+
+// A sample row as read, before it is worked out.
+struct TableRow {
+    int row = 0;                     // spreadsheet row; the header is row 1
+    std::vector<std::string> cells;  // the cells under the header's columns
+    int beyond = -1;                 // the first column past the header's that holds a value, or -1
+    int repeated_from = 0;           // for a sample name an earlier row has: that row; else 0
+};
+
+// The table read a row at a time: the header when it is made, checked
+// against the catalogue; then the sample rows in table order. Rows whose
+// cells are all blank are no samples and are skipped. A cell is at most
+// 64 KiB, a row 1 MiB, a header 65,536 columns: the reading stops at a row
+// beyond them, as at a row that is not valid CSV.
+class TableReader {
+public:
+    static constexpr std::size_t kCellLimit = std::size_t{64} * 1024;
+    static constexpr std::size_t kRowLimit = std::size_t{1024} * 1024;
+    static constexpr std::size_t kColumnLimit = std::size_t{64} * 1024;
+
+    // Reads up to the end of the header. A Failure when the source fails.
+    TableReader(ByteSource& source, DataCatalogue data);
+    ~TableReader();
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    // Faults of the table as a whole, found in its header; when there are
+    // any, no row is read.
+    const std::vector<TableError>& header_errors() const;
+    // The next sample row, or none at the end of the table or where the
+    // reading stopped. A repeated sample name is found here, in table order.
+    std::optional<TableRow> next();
+    // Why the reading stopped before the end of the table: the row, the
+    // column when one is at fault, and what is wrong; none otherwise.
+    const std::optional<TableError>& stopped() const;
+    // The spreadsheet row after the last row handed out by next(): where the
+    // rows not yet handed out begin.
+    int next_row() const;
+    // A row worked out: its job or its error. The reader is not changed, so
+    // several threads may call this at once.
+    RowResult work_out(const TableRow& row) const;
+
+    struct Shape;  // the header's columns, checked against the catalogue
+    struct Reading;
+
+private:
+    std::unique_ptr<Shape> shape_;
+    std::unique_ptr<Reading> reading_;
+    std::unordered_map<std::string, int> first_row_of_name_;  // by the name in lower case
+    std::optional<TableError> stopped_;
+    int next_row_ = 2;
+};
+
+// The table read whole: its faults, or its sample rows.
 class Table {
 public:
     Table(std::string_view csv, DataCatalogue data);
 
-    // Faults of the whole table; when there are any, the table has no rows.
+    // Faults of the whole table (in its header, or where its reading
+    // stopped); when there are any, the table has no rows.
     const std::vector<TableError>& errors() const;
     // The sample rows, in table order.
     std::size_t size() const;
@@ -94,5 +170,16 @@ public:
 private:
     std::shared_ptr<const Impl> impl_;
 };
+
+// The names a batch gives the files it writes beside the sample folders, and
+// the marker that shows a folder to be a batch's; a sample may be named none
+// of them, in any case.
+inline constexpr std::string_view kSummaryCsvName = "summary.csv";
+inline constexpr std::string_view kSummaryJsonName = "summary.json";
+inline constexpr std::string_view kNaKMgDiagramName = "na-k-mg.svg";
+inline constexpr std::string_view kClSo4Hco3DiagramName = "cl-so4-hco3.svg";
+inline constexpr std::string_view kBatchMarkerName = ".halmor-batch";
+inline constexpr std::array<std::string_view, 5> kBatchFileNames{kSummaryCsvName, kSummaryJsonName, kNaKMgDiagramName,
+                                                                 kClSo4Hco3DiagramName, kBatchMarkerName};
 
 }  // namespace halmor::batch

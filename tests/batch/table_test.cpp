@@ -461,6 +461,14 @@ TEST(BatchTable, RowErrorsNameTheirRowAndColumn) {
         {with(gas, {{"sample", "only-files"}, {"gas_only", "yes"}, {"derrun", "yes"}}), 32, "derrun", "no run files"},
         {{{"sample", "inf"}, {"pH", "inf"}}, 33, "pH", "not a finite number"},
         {{{"sample", "plus"}, {"Na+", "+5"}}, 34, "Na+", "not a number"},
+        // The names of the batch's own files, in any case.
+        {{{"sample", "summary.csv"}}, 35, "sample", "the name of a file the batch writes"},
+        {{{"sample", "Summary.JSON"}}, 36, "sample", "the name of a file the batch writes"},
+        {{{"sample", "na-k-mg.svg"}}, 37, "sample", "the name of a file the batch writes"},
+        {{{"sample", "CL-SO4-HCO3.SVG"}}, 38, "sample", "the name of a file the batch writes"},
+        // A title is an answer line: no control character.
+        {{{"sample", "esc"}, {"title", "a\x1b[2Jb"}}, 39, "title", "control character (\\x1b)"},
+        {{{"sample", "tab"}, {"title2", "a\tb"}}, 40, "title2", "control character (\\x09)"},
     };
     std::vector<std::map<std::string, std::string>> rows;
     for (const Case& c : cases) rows.push_back(c.cells);
@@ -481,6 +489,9 @@ TEST(BatchTable, RowErrorsNameTheirRowAndColumn) {
         EXPECT_EQ(e.column, c.column);
         EXPECT_NE(e.message.find(c.says), std::string::npos) << e.message;
         EXPECT_EQ(e.sample, c.cells.count("sample") ? c.cells.at("sample") : "");
+        // The row keeps its unit: the unit's name when the cell names one.
+        const std::string unit = c.cells.count("unit") ? c.cells.at("unit") : base.at("unit");
+        EXPECT_EQ(e.unit, unit == "PPM" ? "ppm" : unit);
     }
 }
 
@@ -585,6 +596,22 @@ TEST(BatchTable, TableErrorsStopTheWholeTable) {
         {"sample,unit\nx,ppm\ny,pp\"m\n", 3, "", "not valid CSV"},
         {"sample,unit\nx,\"ppm\n", 2, "", "not closed"},
         {"", 1, "", "empty"},
+        // A heading is a name: no control character, a line break included
+        // (an other: heading is typed as an answer).
+        {"sample,\"other:Li\n7\nBe\"\nx,1\n", 1, "other:Li\n7\nBe", "control character (\\x0a)"},
+        {"sample,\"\x1b[2J\"\nx,1\n", 1, "\x1b[2J", "control character (\\x1b)"},
+        // Cells, rows and headers are bounded; the reading stops at the row
+        // beyond them, naming the column.
+        {"sample," + std::string(65537, 'h') + "\nx,1\n", 1, "column 2", "longer than 65,536 bytes"},
+        {"sample,unit\nx,\"" + std::string(65537, 'p') + "\"\n", 2, "unit", "longer than 65,536 bytes"},
+        {"sample,unit\nx," + std::string(100000, 'p') + "\n", 2, "unit", "longer than 65,536 bytes"},
+        {"sample" + std::string(65536, ',') + "\n", 1, "column 65537", "more than 65,536 columns"},
+        {"sample,unit\nx," + [] {
+             std::string cells;
+             for (int k = 0; k < 17; ++k) cells += std::string(65000, 'p') + ",";
+             return cells;
+         }() + "\n",
+         2, "column 18", "longer than 1 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.csv);
@@ -600,6 +627,70 @@ TEST(BatchTable, TableErrorsStopTheWholeTable) {
     const Table t("sample,Nax,Kx\nx,1,1\n", example_catalogue());
     ASSERT_EQ(t.errors().size(), 2u);
     EXPECT_EQ(t.errors()[1].column, "Kx");
+}
+
+// Bytes handed over one at a time, as a pipe may give them, read as the same
+// rows as the whole text: a byte-order mark, CR LF and a quoted line break
+// cut anywhere.
+class OneByteAtATime final : public batch::ByteSource {
+public:
+    explicit OneByteAtATime(std::string_view text) : text_(text) {}
+    std::size_t read(char* buf, std::size_t n) override {
+        if (text_.empty() || n == 0) return 0;
+        buf[0] = text_.front();
+        text_.remove_prefix(1);
+        return 1;
+    }
+
+private:
+    std::string_view text_;
+};
+
+TEST(BatchTable, ReadInPiecesAsWhole) {
+    const std::string csv = "\xEF\xBB\xBFsample,unit,Cl-,pH,temp_C,title\r\n"
+                            "a,ppm,1,7,25,\"two\r\nlines\"\r\n"
+                            "\r\n"
+                            "b,ppm,2,7,25,\"B, with a comma\"\r\n"
+                            "B,ppm,2,7,25,\r\n"
+                            "c,ppm,3,7,25,,,,,,,,,9";
+    const std::vector<RowResult> whole = Table(csv, example_catalogue()).rows();
+    OneByteAtATime source(csv);
+    batch::TableReader reader(source, example_catalogue());
+    ASSERT_TRUE(reader.header_errors().empty());
+    std::vector<RowResult> pieces;
+    while (const std::optional<batch::TableRow> r = reader.next()) pieces.push_back(reader.work_out(*r));
+    EXPECT_FALSE(reader.stopped());
+    EXPECT_EQ(reader.next_row(), 7);
+    ASSERT_EQ(pieces.size(), 4u);
+    ASSERT_EQ(whole.size(), 4u);
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(pieces[k].index(), whole[k].index());
+        if (const Job* j = std::get_if<Job>(&pieces[k])) {
+            EXPECT_EQ(j->answers, std::get<Job>(whole[k]).answers);
+        } else {
+            EXPECT_EQ(std::get<RowError>(pieces[k]).message, std::get<RowError>(whole[k]).message);
+        }
+    }
+    EXPECT_EQ(job_of(pieces[1]).answers, "3\nB, with a comma\n\nN\n1\n2\n\nN\n7 25\nN\n0\n");
+    // A name that an earlier row has in another case; a value far past the header.
+    EXPECT_NE(std::get<RowError>(pieces[2]).message.find("already the sample of row 4"), std::string::npos);
+    EXPECT_EQ(std::get<RowError>(pieces[3]).column, "column 14");
+}
+
+// Where the reading stops, the rows before it are handed out, and the row it
+// stops at is where the rows not read begin.
+TEST(BatchTable, ReadingStopsAtTheRowAtFault) {
+    const std::string csv = "sample,unit,Cl-,pH,temp_C\na,ppm,1,7,25\nb,ppm,2,7,25\nc,pp\"m,3,7,25\nd,ppm,4,7,25\n";
+    batch::TextSource source(csv);
+    batch::TableReader reader(source, example_catalogue());
+    std::vector<int> rows;
+    while (const std::optional<batch::TableRow> r = reader.next()) rows.push_back(r->row);
+    EXPECT_EQ(rows, (std::vector<int>{2, 3}));
+    ASSERT_TRUE(reader.stopped());
+    EXPECT_EQ(reader.stopped()->row, 4);
+    EXPECT_NE(reader.stopped()->message.find("not valid CSV"), std::string::npos);
+    EXPECT_EQ(reader.next_row(), 4);
 }
 
 // The files of a run in a scratch folder over the sample data files.
