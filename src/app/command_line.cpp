@@ -46,8 +46,8 @@ constexpr const char* kUsage =
     "  --batch TABLE.csv  run every sample of a CSV table, one row each, into a folder per sample,\n"
     "                     and write summary.csv and summary.json beside them\n"
     "  --out DIR          the folder of a batch (default: batch)\n"
-    "  --jobs N           samples of a batch run at a time (default 1; 0: one per core)\n"
-    "  --force            let a batch write into a folder that already holds files\n"
+    "  --jobs N           samples of a batch run at a time (default 1; 0: one per core; at most 4 per core)\n"
+    "  --force            let a batch replace the folder of an earlier batch, whole\n"
     "  --plot             draw na-k-mg.svg, cl-so4-hco3.svg and temperatures.svg beside the summary\n"
     "  --check            read KESTOBAN.QVN and GAS.STO as a run would and tell every problem\n"
     "                     by file and line; nothing is written\n"
@@ -78,20 +78,26 @@ int dialogue_with_summary(const std::string& path, bool plot, io::Console& conso
     Summary summary;
     describe_geothermal_figures(summary);
     summary.add(record_of(result, info));
+    std::string file = path;
     int err =
         io::write_whole(AT_FDCWD, path, path.ends_with(".json") ? summary.json("halmor", kVersion) : summary.csv());
     if (err == 0 && plot && result.water) {
         const SampleFigures f = figures_of(result, info);
         const std::string folder = folder_of(path);
-        err = io::write_whole(AT_FDCWD, folder + std::string(kNaKMgFile), na_k_mg_svg({&f.na_k_mg, 1}));
-        if (err == 0)
-            err = io::write_whole(AT_FDCWD, folder + std::string(kClSO4HCO3File), cl_so4_hco3_svg({&f.cl_so4_hco3, 1}));
-        if (err == 0)
-            err = io::write_whole(AT_FDCWD, folder + std::string(kTemperaturesFile),
-                                  temperatures_svg({&f.temperatures, 1}));
+        file = folder + std::string(kNaKMgFile);
+        err = io::write_whole(AT_FDCWD, file, na_k_mg_svg({&f.na_k_mg, 1}));
+        if (err == 0) {
+            file = folder + std::string(kClSO4HCO3File);
+            err = io::write_whole(AT_FDCWD, file, cl_so4_hco3_svg({&f.cl_so4_hco3, 1}));
+        }
+        if (err == 0) {
+            file = folder + std::string(kTemperaturesFile);
+            err = io::write_whole(AT_FDCWD, file, temperatures_svg({&f.temperatures, 1}));
+        }
     }
     if (err != 0) {
-        console.error_line("halmor: cannot write the summary " + path + ": " + io::system_error_text(err));
+        console.error_line("halmor: cannot write " + std::string(file == path ? "the summary " : "the diagram ") +
+                           io::escaped_text(file, 200) + ": " + io::system_error_text(err));
         return 2;
     }
     return status;
@@ -192,8 +198,14 @@ std::string parse(int argc, char** argv, Options& o) {
                     return "the summary is a .csv or a .json file: " + arg;
                 o.summary = arg;
                 break;
-            case kBatch: o.batch.table = arg; break;
-            case kOut: o.batch.out = arg, o.out_given = true; break;
+            case kBatch:
+                if (arg.empty()) return "--batch names the table: an empty name names none";
+                o.batch.table = arg;
+                break;
+            case kOut:
+                if (arg.empty()) return "--out names the batch's folder: an empty name names none";
+                o.batch.out = arg, o.out_given = true;
+                break;
             case kJobs: {
                 unsigned n = 0;
                 const auto r = std::from_chars(arg.data(), arg.data() + arg.size(), n);
@@ -235,16 +247,10 @@ std::string wrong_combination(const Options& o) {
 
 }  // namespace
 
-int run_command_line(int argc, char** argv, io::Console& console) {
-    Options o;
-    const std::string wrong = parse(argc, argv, o);
-    if (!wrong.empty()) {
-        // The one line of what is wrong, and where the usage is: nothing else
-        // is done, nothing is written.
-        console.error_line("halmor: " + wrong);
-        console.error_line("Try 'halmor --help' for more information.");
-        return 2;
-    }
+namespace {
+
+// What the options ask for, once they are known to be right.
+int run_options(Options& o, io::Console& console) {
     if (o.help) {
         console.write(std::string(kUsage) + "\n");
         console.flush();
@@ -263,6 +269,28 @@ int run_command_line(int argc, char** argv, io::Console& console) {
         return run_batch(o.batch, console);
     }
     return dialogue_with_summary(o.summary, o.plot, console);
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv, io::Console& console) {
+    Options o;
+    const std::string wrong = parse(argc, argv, o);
+    if (!wrong.empty()) {
+        // The one line of what is wrong, and where the usage is: nothing else
+        // is done, nothing is written.
+        console.error_line("halmor: " + wrong);
+        console.error_line("Try 'halmor --help' for more information.");
+        return 2;
+    }
+    // A console that cannot be written (standard output full or closed)
+    // ends with its diagnostic, never as a fault.
+    try {
+        return run_options(o, console);
+    } catch (const io::Failure& f) {
+        console.error_line(f.diagnostic());
+        return 2;
+    }
 }
 
 }  // namespace halmor

@@ -2,6 +2,7 @@
 // moles and molalities, reports it, and writes the companion run files.
 #include <csignal>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         if (argc > 1) return halmor::run_command_line(argc, argv, console);
         auto run = std::make_unique<halmor::Run>(console);
         return halmor::run_dialogue(*run);
+    } catch (const std::bad_alloc&) {
+        console.error_line("halmor: not enough memory");
+        return 2;
     } catch (const std::exception& e) {
         console.error_line(std::string("halmor: internal fault: ") + e.what());
         return 2;

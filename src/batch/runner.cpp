@@ -1,7 +1,7 @@
 #include "batch/runner.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,18 +10,26 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
-#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "batch/folder.hpp"
 #include "interpret/diagrams.hpp"
 #include "run/run.hpp"
 #include "summary/run_summary.hpp"
 #include "summary/summary.hpp"
+#include "summary/summary_files.hpp"
 #include "aqueous/catalogue.hpp"
 #include "gas/gas.hpp"
 #include "io/failure.hpp"
@@ -39,193 +47,6 @@ io::LoadedFile first_lines(int dir, std::string_view name, int n) {
     std::string_view line;
     for (int k = 0; k < n && file.next(line); ++k) f.lines.emplace_back(line);
     return f;
-}
-
-// Files a run of the dialogue may leave in a sample folder, and its script.
-constexpr const char* kSampleFiles[] = {"HALOUT.DAT",  "DERRUN.DAT",  "DERRUN.GAS",
-                                        "PLUVRUN.DAT", "PLUVRUN.GAS", "answers.txt"};
-
-// Removes a sample folder that holds only the files of a run; false when
-// something else is in it, which is left alone.
-bool remove_sample_folder(int dir, const std::string& name) {
-    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT;
-    for (const char* f : kSampleFiles) ::unlinkat(fd, f, 0);
-    ::close(fd);
-    return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
-}
-
-// Writes all of text to a new file name in dir; errno of a failure, or 0.
-int write_new_file(int dir, const std::string& name, std::string_view text) {
-    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    int err = io::write_all(fd, text);
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err;
-}
-
-struct Sample {
-    std::string label;
-    RenderedSample rendered;  // rendered in the worker thread
-    bool ok = false;
-    std::optional<SampleFigures> figures;  // with --plot
-};
-
-std::string row_status(const batch::RowError& e) {
-    std::string s = "row " + std::to_string(e.row);
-    if (!e.column.empty()) s += ", column " + e.column;
-    return s + ": " + e.message;
-}
-
-// What the summary knows of a job beyond its run: the components the row
-// left blank, and where the discharge was separated.
-RunInfo info_of(const batch::Job& job, const BatchData& data) {
-    RunInfo info;
-    info.sample = job.sample;
-    info.unit = job.unit ? std::string(name_of(*job.unit)) : "";
-    for (int slot : job.not_analysed)
-        info.not_analysed.push_back({slot, data.catalogue.slot_names[static_cast<std::size_t>(slot - 1)]});
-    info.separator = job.separator;
-    info.discharge_enthalpy = job.discharge_enthalpy;
-    if (job.separator) info.volatile_slots = data.volatile_slots;
-    return info;
-}
-
-Sample run_sample(const batch::Job& job, const BatchData& data, int out_dir, bool force, bool plot) {
-    Sample result;
-    RunInfo info = info_of(job, data);
-    const std::string part = "." + job.folder + ".partial";
-    const auto fail = [&](const std::string& why) {
-        info.status = "row " + std::to_string(job.row) + ": " + why;
-        remove_sample_folder(out_dir, part);
-        result.label = info.sample;
-        result.rendered = render(record_of(info));
-        if (plot) result.figures = figures_of(info.sample, "did not run");
-        return result;
-    };
-    // A folder of the same name left by an interrupted batch goes first.
-    if (::mkdirat(out_dir, part.c_str(), 0777) != 0 &&
-        (errno != EEXIST || !remove_sample_folder(out_dir, part) || ::mkdirat(out_dir, part.c_str(), 0777) != 0))
-        return fail("cannot make its folder: " + io::system_error_text(errno));
-    const int dir = ::openat(out_dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return fail("cannot open its folder: " + io::system_error_text(errno));
-    const std::unique_ptr<const int, void (*)(const int*)> closing(&dir, [](const int* fd) { ::close(*fd); });
-
-    io::ScriptConsole console(job.answers);
-    console.keep_output = false;
-    console.show_warnings = true;
-    RunOptions options;
-    options.write_through = false;  // the folder counts only once it is complete
-    options.catalogue = &data.kestoban;
-    options.stoichiometry = &data.gas_sto;
-    auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir}, options);
-    const int status = run_dialogue(*run);
-    for (const std::string& w : run->io.warnings()) info.warnings += (info.warnings.empty() ? "" : "\n") + w;
-    int err = 0;
-    if (status == 0 && console.unread().empty()) err = write_new_file(dir, "answers.txt", job.answers);
-    if (status != 0)
-        return fail(run->failure ? status_of(*run->failure) : "ended with status " + std::to_string(status));
-    if (!console.unread().empty())
-        return fail("the run ended after answer line " + std::to_string(console.answers_taken()) +
-                    ", before its answers were all read");
-    if (err != 0) return fail("cannot write answers.txt: " + io::system_error_text(err));
-    if (force && !remove_sample_folder(out_dir, job.folder))
-        return fail("cannot replace its folder " + job.folder + ": it holds other files");
-    if (::renameat(out_dir, part.c_str(), out_dir, job.folder.c_str()) != 0)
-        return fail("cannot put its folder in place: " + io::system_error_text(errno));
-
-    result.ok = true;
-    result.label = info.sample;
-    result.rendered = render(record_of(run->result, info));
-    if (plot) result.figures = figures_of(run->result, info);
-    return result;
-}
-
-// Interrupts wait for the samples under way: the signals are taken by a
-// watcher thread, which tells the workers to start no further sample.
-class Interrupts {
-public:
-    Interrupts() {
-        sigemptyset(&set_);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, s);
-        pthread_sigmask(SIG_BLOCK, &set_, &old_);
-        watcher_ = std::thread([this] {
-            const timespec tick{0, 100'000'000};
-            while (!done_.load()) {
-                const int s = sigtimedwait(&set_, nullptr, &tick);
-                if (s > 0) {
-                    signal_.store(s);
-                    return;
-                }
-            }
-        });
-    }
-    ~Interrupts() {
-        done_.store(true);
-        watcher_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    Interrupts(const Interrupts&) = delete;
-    Interrupts& operator=(const Interrupts&) = delete;
-    int signal() const { return signal_.load(); }
-
-private:
-    sigset_t set_{};
-    sigset_t old_{};
-    std::atomic<bool> done_{false};
-    std::atomic<int> signal_{0};
-    std::thread watcher_;
-};
-
-// The progress line on a terminal, rewritten in place.
-void progress_line(std::string_view text) { io::write_all(STDERR_FILENO, text); }
-
-std::string slurp(int dir, const std::string& path) {
-    const int fd = ::openat(dir, path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw io::Failure(io::FailureKind::OpenMissing, "cannot open " + path + ": " + io::system_error_text(errno));
-    std::string s;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            throw io::Failure(io::FailureKind::ReadFailed, "cannot read " + path + ": " + io::system_error_text(e));
-        }
-        if (n == 0) break;
-        s.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return s;
-}
-
-// The output folder: made when missing; one that holds files only with force.
-int output_folder(const BatchOptions& o) {
-    if (::mkdirat(o.dir, o.out.c_str(), 0777) != 0 && errno != EEXIST)
-        throw io::Failure(io::FailureKind::OpenCreate, "cannot make " + o.out + ": " + io::system_error_text(errno));
-    const int fd = ::openat(o.dir, o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw io::Failure(io::FailureKind::OpenCreate, "cannot open " + o.out + ": " + io::system_error_text(errno));
-    if (!o.force) {
-        const int probe = ::dup(fd);
-        DIR* d = ::fdopendir(probe);
-        bool empty = true;
-        while (d) {
-            const dirent* e = ::readdir(d);
-            if (!e) break;
-            const std::string_view n = e->d_name;
-            if (n != "." && n != "..") empty = false;
-        }
-        if (d) ::closedir(d);
-        if (!empty) {
-            ::close(fd);
-            throw io::Failure(io::FailureKind::OpenCreate,
-                              o.out + " already holds files; give --force to write into it all the same");
-        }
-    }
-    return fd;
 }
 
 }  // namespace
@@ -278,182 +99,618 @@ BatchData load_batch_data(int dir) {
 
 namespace {
 
-// The table read and checked against the data files: nothing when the table
-// has faults, which are told.
-struct Loaded {
-    BatchData data;
-    batch::Table table;
+// Every figure --plot draws beside the summary is a name no sample takes.
+static_assert(std::ranges::all_of(kFigureFiles, [](std::string_view f) {
+    return std::ranges::find(batch::kBatchFileNames, f) != batch::kBatchFileNames.end();
+}));
+
+constexpr std::size_t kShownProblems = 20;  // problems of a table, or failed samples, one message names
+constexpr std::size_t kShownName = 64;      // characters of a rejected name the summary keeps
+
+// ---------------------------------------------------------------- signals
+
+// Interrupts are taken by a watcher thread: the first (SIGINT, SIGTERM or
+// SIGHUP) tells the batch to start no further sample, so that what ran is
+// summarised and put in place; a second is held; a third ends the process
+// at once by that signal, leaving the folder as it was (or the new one in
+// place) and the batch's hidden folder beside it.
+class Interrupts {
+public:
+    Interrupts() {
+        sigemptyset(&set_);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, s);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+        try {
+            watcher_ = std::thread([this] { watch(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: signals end the batch as they end a run.
+            pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        }
+    }
+    ~Interrupts() {
+        if (!watcher_.joinable()) return;
+        done_.store(true);
+        watcher_.join();
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+    // The first signal, or 0.
+    int signal() const { return signal_.load(); }
+
+private:
+    void watch() {
+        const timespec tick{0, 100'000'000};
+        int count = 0;
+        while (!done_.load()) {
+            const int s = sigtimedwait(&set_, nullptr, &tick);
+            if (s <= 0) continue;
+            if (++count == 1) signal_.store(s);
+            if (count >= 3) end_by(s);
+        }
+    }
+    [[noreturn]] static void end_by(int s) {
+        ::signal(s, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, s);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(s);
+        ::_exit(128 + s);
+    }
+
+    sigset_t set_{};
+    sigset_t old_{};
+    std::atomic<bool> done_{false};
+    std::atomic<int> signal_{0};
+    std::thread watcher_;
 };
-std::optional<Loaded> load(const BatchOptions& o, const std::function<void(const std::string&)>& tell) {
-    const std::string csv = slurp(o.dir, o.table);
-    BatchData data = load_batch_data(o.dir);
-    batch::Table table(csv, data.catalogue);
-    if (table.errors().empty()) return Loaded{std::move(data), std::move(table)};
-    for (const batch::TableError& e : table.errors())
-        tell(o.table + " row " + std::to_string(e.row) + (e.column.empty() ? "" : ", column " + e.column) + ": " +
-             e.message);
-    if (!data.gas_trouble.empty()) tell("GAS.STO yields no gas table: " + data.gas_trouble);
-    return std::nullopt;
-}
 
-// A sample without figures: its name and why.
-Sample failed_sample(std::string label, std::string status, bool plot) {
-    RunInfo info;
-    info.sample = std::move(label);
-    info.status = std::move(status);
-    Sample s;
-    s.label = info.sample;
-    s.rendered = render(record_of(info));
-    if (plot) s.figures = figures_of(info.sample, "did not run");
-    return s;
-}
+// ---------------------------------------------------------------- the table's bytes
 
-// Row k run, whatever happens: a fault of the program becomes its status.
-Sample sample_of_row(const batch::Table& table, std::size_t k, const BatchData& data, int out, bool force, bool plot) {
+// Thrown by a read of the table that an interrupt ends.
+struct ReadingInterrupted {};
+
+// The table: a regular file, or standard input ("-"), whose reads wait for
+// data only as long as no interrupt has come.
+class TableSource final : public batch::ByteSource {
+public:
+    TableSource(int dir, const std::string& path, const Interrupts& interrupts)
+        : shown_(io::escaped_text(path, 120)), interrupts_(interrupts) {
+        if (path == "-") {
+            fd_ = STDIN_FILENO;
+        } else {
+            fd_ = io::open_regular_file(dir, path, shown_);
+            owned_ = true;
+            const int flags = ::fcntl(fd_, F_GETFL);
+            if (flags != -1) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        }
+    }
+    ~TableSource() override {
+        if (owned_) ::close(fd_);
+    }
+    TableSource(const TableSource&) = delete;
+    TableSource& operator=(const TableSource&) = delete;
+
+    std::size_t read(char* buf, std::size_t n) override {
+        for (;;) {
+            if (!owned_) wait_for_data();
+            const ssize_t got = ::read(fd_, buf, n);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno == EINTR || errno == EAGAIN) continue;
+            throw io::Failure(io::FailureKind::ReadFailed,
+                              "cannot read " + shown_ + ": " + io::system_error_text(errno));
+        }
+    }
+    const std::string& shown() const { return shown_; }
+
+private:
+    void wait_for_data() const {
+        pollfd p{fd_, POLLIN, 0};
+        while (::poll(&p, 1, 100) == 0)
+            if (interrupts_.signal() != 0) throw ReadingInterrupted{};
+        if (interrupts_.signal() != 0) throw ReadingInterrupted{};
+    }
+
+    std::string shown_;
+    const Interrupts& interrupts_;
+    int fd_ = -1;
+    bool owned_ = false;
+};
+
+// ---------------------------------------------------------------- one sample
+
+// What a sample came to: its summary record rendered (in the worker thread),
+// and what the diagrams and the messages need.
+struct Finished {
+    RenderedSample rendered;
     std::string label;
-    std::string row = "row ?";
-    try {
-        const batch::RowResult r = table.row(k);
-        label = std::visit([](const auto& x) { return x.sample; }, r);
-        row = "row " + std::to_string(std::visit([](const auto& x) { return x.row; }, r));
-        if (const batch::Job* job = std::get_if<batch::Job>(&r)) {
-            try {
-                return run_sample(*job, data, out, force, plot);
-            } catch (...) {
-                remove_sample_folder(out, "." + job->folder + ".partial");
-                throw;
-            }
+    bool ok = false;
+    std::optional<SampleFigures> figures;  // with --plot
+};
+
+// Why a batch stops before the end of its table: its folder takes no more
+// files, memory runs out, a fault of the program.
+enum class Stop { None, Disk, Memory, Fault };
+
+// A rejected name or cell as the summary keeps it: control bytes escaped,
+// at most 64 characters.
+std::string shown_cell(std::string_view text) { return io::escaped_text(text, kShownName); }
+
+// "row R, column C" for a message: the heading escaped; a column without
+// one goes by its number ("column 7").
+std::string place_in_table(int row, const std::string& column) {
+    std::string s = "row " + std::to_string(row);
+    if (column.empty()) return s;
+    return s + ", " + (column.starts_with("column ") ? "" : "column ") + io::escaped_text(column);
+}
+
+std::string row_status(const batch::RowError& e) { return place_in_table(e.row, e.column) + ": " + e.message; }
+
+// A sample that did not run: its name, why, and its unit; with --plot, its
+// place in the figures' lists of samples not drawn.
+Finished failed_sample(const std::string& label, std::string status, const std::string& unit, bool plot) {
+    RunInfo info;
+    info.sample = label;
+    info.status = std::move(status);
+    info.unit = unit;
+    Finished f;
+    f.label = label;
+    f.rendered = render(record_of(info));
+    if (plot) f.figures = figures_of(label, "did not run");
+    return f;
+}
+
+// What the summary knows of a job beyond its run: the components the row
+// left blank, and where the discharge was separated.
+RunInfo info_of(const batch::Job& job, const BatchData& data) {
+    RunInfo info;
+    info.sample = job.sample;
+    info.unit = job.unit ? std::string(name_of(*job.unit)) : "";
+    for (int slot : job.not_analysed)
+        info.not_analysed.push_back({slot, data.catalogue.slot_names[static_cast<std::size_t>(slot - 1)]});
+    info.separator = job.separator;
+    info.discharge_enthalpy = job.discharge_enthalpy;
+    if (job.separator) info.volatile_slots = data.volatile_slots;
+    return info;
+}
+
+// A failure of the batch's folder to take a file: the disk is full, a
+// limit is reached, the folder is gone. No later sample would fare better.
+bool folder_failure(io::FailureKind k) {
+    return k == io::FailureKind::WriteFailed || k == io::FailureKind::OpenCreate || k == io::FailureKind::NoFolder;
+}
+
+// ---------------------------------------------------------------- the batch
+
+// The rows of the table through the workers into the summary, in table
+// order: each worker reads the next row (in turn), runs it, and hands its
+// record in; the records wait for those before them, at most a window of
+// rows ahead of the summary.
+class Batch {
+public:
+    Batch(const BatchData& data, batch::TableReader& reader, int work, SummaryFiles& summary,
+          const Interrupts& interrupts, bool plot)
+        : data_(data), reader_(reader), work_(work), summary_(summary), interrupts_(interrupts), plot_(plot) {}
+
+    void run(unsigned jobs);
+
+    bool table_done() const { return table_done_; }
+    Stop stopped() const { return why_; }
+    const std::string& cause() const { return cause_; }
+    std::size_t done() const { return done_; }
+    std::size_t failed() const { return failed_; }
+    const std::vector<std::string>& failed_names() const { return failed_names_; }
+    int summary_error() const { return summary_error_; }
+    std::vector<DiagramPoint> na_k_mg_points;
+    std::vector<DiagramPoint> cl_so4_hco3_points;
+    std::vector<ChartRow> temperature_rows;
+
+private:
+    void work();
+    void next_rows();
+    Finished run_row(const batch::TableRow& row);
+    Finished run_job(const batch::Job& job);
+    void deposit(std::size_t index, Finished f);
+    void to_summary(Finished& f);
+    bool stopping() const { return stop_.load() || interrupts_.signal() != 0; }
+    void stop(Stop why, const std::string& cause);
+
+    const BatchData& data_;
+    batch::TableReader& reader_;
+    const int work_;
+    SummaryFiles& summary_;
+    const Interrupts& interrupts_;
+    const bool plot_;
+    std::size_t window_ = 16;
+    bool show_progress_ = false;
+
+    std::mutex read_mutex_;  // the reader, table_done_
+    bool table_done_ = false;
+    std::atomic<std::size_t> pulled_{0};
+
+    std::mutex write_mutex_;  // what follows
+    std::condition_variable room_;
+    std::size_t written_ = 0;
+    std::map<std::size_t, Finished> waiting_;
+    std::size_t done_ = 0;
+    std::size_t failed_ = 0;
+    std::vector<std::string> failed_names_;  // the first ones
+    int summary_error_ = 0;
+    std::atomic<bool> stop_{false};
+    Stop why_ = Stop::None;
+    std::string cause_;
+};
+
+void Batch::stop(Stop why, const std::string& cause) {
+    const std::lock_guard<std::mutex> lock(write_mutex_);
+    if (why_ == Stop::None) {
+        why_ = why;
+        cause_ = cause;
+    }
+    stop_.store(true);
+    room_.notify_all();
+}
+
+void Batch::run(unsigned jobs) {
+    window_ = 4 * static_cast<std::size_t>(jobs) + 16;
+    show_progress_ = ::isatty(STDERR_FILENO) == 1;
+    {
+        std::vector<std::jthread> workers;
+        try {
+            workers.reserve(jobs);
+            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // A thread the system cannot start: the batch goes on with fewer.
+        } catch (const std::bad_alloc&) {
         }
-        return failed_sample(label, row_status(std::get<batch::RowError>(r)), plot);
+        work();
+    }  // the workers are joined here
+    if (show_progress_) io::write_all(STDERR_FILENO, "\n");
+}
+
+// One worker: whatever goes wrong stops the batch, never the process.
+void Batch::work() {
+    try {
+        next_rows();
+    } catch (const std::bad_alloc&) {
+        stop(Stop::Memory, "not enough memory for the batch");
     } catch (const std::exception& e) {
-        return failed_sample(label, row + ": internal fault: " + e.what(), plot);
-    } catch (...) {
-        return failed_sample(label, row + ": internal fault", plot);
+        stop(Stop::Fault, std::string("internal fault: ") + e.what());
     }
 }
 
-// What the samples came to: the summary in table order, the points of the
-// diagrams, the counts.
-struct BatchOutcome {
-    Summary summary;
-    std::vector<DiagramPoint> na_k_mg;
-    std::vector<DiagramPoint> cl_so4_hco3;
-    std::vector<ChartRow> temperatures;
-    std::size_t done = 0;
-    std::size_t failed = 0;
-    int interrupted = 0;  // the signal that stopped the batch, or 0
-};
-
-// Every row on `jobs` threads. Samples finished out of order wait until
-// those before them are in the summary, which takes them in table order and
-// keeps only text.
-BatchOutcome run_samples(const BatchOptions& o, const Loaded& in, int out) {
-    BatchOutcome result;
-    describe_geothermal_figures(result.summary);
-    const std::size_t total = in.table.size();
-    std::vector<std::optional<Sample>> samples(total);
-    std::size_t next_in_summary = 0;
-    const auto to_summary = [&](Sample& s) {
-        if (s.figures) {
-            result.na_k_mg.push_back(std::move(s.figures->na_k_mg));
-            result.cl_so4_hco3.push_back(std::move(s.figures->cl_so4_hco3));
-            result.temperatures.push_back(std::move(s.figures->temperatures));
-        }
-        result.summary.add(std::move(s.rendered));
-    };
-    std::atomic<std::size_t> next{0};
-    std::mutex progress;
-    const bool show_progress = ::isatty(STDERR_FILENO) == 1;
-    {
-        Interrupts interrupts;
-        const auto work = [&] {
-            for (;;) {
-                if (interrupts.signal() != 0) return;
-                const std::size_t k = next.fetch_add(1);
-                if (k >= total) return;
-                Sample s = sample_of_row(in.table, k, in.data, out, o.force, o.plot);
-                const std::lock_guard<std::mutex> lock(progress);
-                ++result.done;
-                if (!s.ok) ++result.failed;
-                samples[k] = std::move(s);
-                for (; next_in_summary < total && samples[next_in_summary]; ++next_in_summary) {
-                    to_summary(*samples[next_in_summary]);
-                    samples[next_in_summary].reset();
-                }
-                if (show_progress)
-                    progress_line("\rhalmor: " + std::to_string(result.done) + " of " + std::to_string(total) +
-                                  " samples, " + std::to_string(result.failed) + " failed");
-            }
-        };
-        const unsigned jobs = o.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : o.jobs;
+void Batch::next_rows() {
+    for (;;) {
         {
-            std::vector<std::jthread> workers;
-            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back(work);
-            work();
-        }  // the workers are joined here
-        result.interrupted = interrupts.signal();
-    }
-    if (show_progress) progress_line("\n");
-
-    // After an interrupt: the samples not run, in their places.
-    for (std::size_t k = next_in_summary; k < total; ++k) {
-        if (!samples[k]) {
-            const batch::RowResult row = in.table.row(k);
-            samples[k] = failed_sample(std::visit([](const auto& r) { return r.sample; }, row),
-                                       "not run: the batch was interrupted", o.plot);
-            ++result.failed;
+            std::unique_lock<std::mutex> lock(write_mutex_);
+            while (!stopping() && pulled_.load() - written_ >= window_)
+                room_.wait_for(lock, std::chrono::milliseconds(100));
         }
-        to_summary(*samples[k]);
-        samples[k].reset();
+        std::optional<batch::TableRow> row;
+        std::size_t index = 0;
+        {
+            const std::lock_guard<std::mutex> lock(read_mutex_);
+            if (table_done_ || stopping()) return;
+            try {
+                row = reader_.next();
+            } catch (const ReadingInterrupted&) {
+                return;
+            } catch (const std::bad_alloc&) {
+                stop(Stop::Memory, "not enough memory for reading row " + std::to_string(reader_.next_row()));
+                return;
+            }
+            if (!row) {
+                table_done_ = true;
+                return;
+            }
+            index = pulled_.fetch_add(1);
+        }
+        deposit(index, run_row(*row));
     }
+}
+
+// A row worked out and run, whatever happens: a fault of the program
+// becomes its status.
+Finished Batch::run_row(const batch::TableRow& row) {
+    const std::string where = "row " + std::to_string(row.row);
+    try {
+        const batch::RowResult r = reader_.work_out(row);
+        if (const batch::Job* job = std::get_if<batch::Job>(&r)) return run_job(*job);
+        const auto& e = std::get<batch::RowError>(r);
+        return failed_sample(shown_cell(e.sample), row_status(e), shown_cell(e.unit), plot_);
+    } catch (const std::bad_alloc&) {
+        stop(Stop::Memory, "not enough memory for " + where);
+        return failed_sample("", where + ": not enough memory for the sample", "", plot_);
+    } catch (const std::exception& e) {
+        return failed_sample("", where + ": internal fault: " + e.what(), "", plot_);
+    }
+}
+
+Finished Batch::run_job(const batch::Job& job) {
+    RunInfo info = info_of(job, data_);
+    const std::string row = "row " + std::to_string(job.row) + ": ";
+    // The status says why; a stop's cause says it without the place in the
+    // program's source, which is for the summary's readers.
+    const auto fail = [&](const std::string& why, Stop stops, const std::string& cause = "") {
+        batch::remove_tree(work_, job.folder);
+        if (stops != Stop::None) stop(stops, row + (cause.empty() ? why : cause));
+        return failed_sample(job.sample, row + why, info.unit, plot_);
+    };
+    // The folder is new in the batch's own new folder: nothing else is in it.
+    if (::mkdirat(work_, job.folder.c_str(), 0777) != 0) {
+        const int err = errno;
+        return fail("cannot make its folder: " + io::system_error_text(err), err == EEXIST ? Stop::None : Stop::Disk);
+    }
+    const int dir = ::openat(work_, job.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        const int err = errno;
+        return fail("cannot open its folder: " + io::system_error_text(err), Stop::Disk);
+    }
+    const std::unique_ptr<const int, void (*)(const int*)> closing(&dir, [](const int* fd) { ::close(*fd); });
+
+    io::ScriptConsole console(job.answers);
+    console.keep_output = false;
+    console.show_warnings = true;
+    RunOptions options;
+    options.write_through = false;  // the folder counts only once it is complete
+    options.new_files = true;
+    options.catalogue = &data_.kestoban;
+    options.stoichiometry = &data_.gas_sto;
+    auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir}, options);
+    if (run_dialogue(*run) != 0) {
+        const io::Diagnostic& d = *run->failure;
+        const Stop stops = d.kind == io::FailureKind::OutOfMemory ? Stop::Memory
+                           : folder_failure(d.kind)               ? Stop::Disk
+                                                                  : Stop::None;
+        return fail(status_of(d), stops, d.text);
+    }
+    if (!console.unread().empty())
+        return fail("the run ended after answer line " + std::to_string(console.answers_taken()) +
+                        ", before its answers were all read",
+                    Stop::None);
+    const int fd = io::create_new_file(dir, "answers.txt");
+    int err = fd < 0 ? errno : io::write_all(fd, job.answers);
+    if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) return fail("cannot write answers.txt: " + io::system_error_text(err), Stop::Disk);
+
+    for (const std::string& w : run->io.warnings()) info.warnings += (info.warnings.empty() ? "" : "\n") + w;
+    Finished result;
+    result.ok = true;
+    result.label = info.sample;
+    result.rendered = render(record_of(run->result, info));
+    if (plot_) result.figures = figures_of(run->result, info);
     return result;
 }
 
-// The summary files (and the diagrams) in the output folder: errno of a
-// failure, or 0.
-int write_summary(const BatchOptions& o, const BatchOutcome& r, int out) {
-    int err = io::write_whole(out, "summary.csv", [&](const auto& put) { r.summary.write_csv(put); });
-    if (!err)
-        err = io::write_whole(out, "summary.json",
-                              [&](const auto& put) { r.summary.write_json("halmor", o.version, put); });
-    if (!err && o.plot) err = io::write_whole(out, std::string(kNaKMgFile), na_k_mg_svg(r.na_k_mg));
-    if (!err && o.plot) err = io::write_whole(out, std::string(kClSO4HCO3File), cl_so4_hco3_svg(r.cl_so4_hco3));
-    if (!err && o.plot) err = io::write_whole(out, std::string(kTemperaturesFile), temperatures_svg(r.temperatures));
-    return err;
+// A sample's record handed in: it and those after it that wait go to the
+// summary, in table order.
+void Batch::deposit(std::size_t index, Finished f) {
+    const std::lock_guard<std::mutex> lock(write_mutex_);
+    ++done_;
+    if (!f.ok) {
+        ++failed_;
+        if (failed_names_.size() < kShownProblems) failed_names_.push_back(f.label.empty() ? "?" : f.label);
+    }
+    waiting_.emplace(index, std::move(f));
+    for (auto it = waiting_.find(written_); it != waiting_.end(); it = waiting_.find(written_)) {
+        to_summary(it->second);
+        waiting_.erase(it);
+        ++written_;
+    }
+    if (show_progress_)
+        io::write_all(STDERR_FILENO,
+                      "\rhalmor: " + std::to_string(done_) + " samples done, " + std::to_string(failed_) + " failed");
+    room_.notify_all();
+}
+
+void Batch::to_summary(Finished& f) {
+    if (f.figures) {
+        na_k_mg_points.push_back(std::move(f.figures->na_k_mg));
+        cl_so4_hco3_points.push_back(std::move(f.figures->cl_so4_hco3));
+        temperature_rows.push_back(std::move(f.figures->temperatures));
+    }
+    if (summary_error_ != 0) return;
+    summary_error_ = summary_.add(f.rendered);
+    if (summary_error_ != 0) {
+        // Called with the lock held: the stop is set here.
+        if (why_ == Stop::None) {
+            why_ = Stop::Disk;
+            cause_ = "cannot write the summary: " + io::system_error_text(summary_error_);
+        }
+        stop_.store(true);
+    }
+}
+
+// ---------------------------------------------------------------- the end
+
+// The text of the marker file, first in every batch's folder.
+std::string marker_text(const std::string& version) {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    ::gmtime_r(&now, &t);
+    const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return "halmor " + version + " wrote this folder: a batch, begun " + std::to_string(t.tm_year + 1900) + "-" +
+           two(t.tm_mon + 1) + "-" + two(t.tm_mday) + " " + two(t.tm_hour) + ":" + two(t.tm_min) + " UTC by process " +
+           std::to_string(::getpid()) +
+           ".\nA later batch into this folder with --force replaces it whole, with everything in it.\n";
+}
+
+// Samples at a time: as asked (0: one per core), at most four per core.
+unsigned workers_for(unsigned asked) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(asked == 0 ? cores : asked, 1u, 4 * cores);
+}
+
+// Messages on the error stream, each one line of at most 300 characters.
+class Teller {
+public:
+    explicit Teller(io::Console& console) : console_(console) {}
+    void operator()(const std::string& text) const {
+        console_.error_line(io::diagnostic_line(io::Diagnostic{io::FailureKind::DoesNotFit, text, {}}));
+    }
+
+private:
+    io::Console& console_;
+};
+
+// The faults of the table's header: the first ones, and how many more.
+void tell_table_faults(const Teller& tell, const std::string& table, const std::vector<batch::TableError>& faults,
+                       const BatchData& data) {
+    for (std::size_t k = 0; k < faults.size() && k < kShownProblems; ++k) {
+        const batch::TableError& e = faults[k];
+        tell(table + " " + place_in_table(e.row, e.column) + ": " + e.message);
+    }
+    if (faults.size() > kShownProblems)
+        tell("and " + std::to_string(faults.size() - kShownProblems) + " more faults of " + table);
+    if (!data.gas_trouble.empty()) tell("GAS.STO yields no gas table: " + data.gas_trouble);
+}
+
+// How the batch ended, for summary.json's last entry and the messages.
+struct Ending {
+    bool complete = true;
+    std::string why;  // when it is not: interrupted, or the cause of the stop
+    int first_row_not_run = 0;
+};
+
+Ending ending_of(const Batch& b, const batch::TableReader& reader, const Interrupts& interrupts,
+                 const std::string& table) {
+    Ending e;
+    if (b.stopped() == Stop::None && interrupts.signal() != 0 && !b.table_done()) {
+        e.complete = false;
+        e.why = "interrupted";
+    } else if (b.stopped() != Stop::None) {
+        e.complete = false;
+        e.why = "stopped: " + b.cause();
+    } else if (const auto& s = reader.stopped()) {
+        e.complete = false;
+        e.why = "stopped: " + table + " " + place_in_table(s->row, s->column) + ": " + s->message +
+                "; the table was read no further";
+    }
+    e.first_row_not_run = reader.next_row();
+    return e;
+}
+
+// summary.json's entry after the samples when the batch did not read its
+// table to the end.
+nlohmann::ordered_json incomplete_entry(const Ending& e, const Batch& b) {
+    nlohmann::ordered_json j;
+    j["incomplete"] = {{"why", e.why},
+                       {"samples run", b.done()},
+                       {"samples failed", b.failed()},
+                       {"first row not run", e.first_row_not_run}};
+    return j;
+}
+
+// The summary and the diagrams in the batch's folder: errno of a failure and
+// the file it concerns, or 0.
+std::pair<int, std::string> write_summary(const BatchOptions& o, SummaryFiles& summary, Batch& b, const Ending& ending,
+                                          int work) {
+    if (b.summary_error() != 0) return {b.summary_error(), "the summary"};
+    const nlohmann::ordered_json entry = incomplete_entry(ending, b);
+    const int err = summary.finish(ending.complete ? nullptr : &entry, std::string(batch::kSummaryCsvName),
+                                   std::string(batch::kSummaryJsonName));
+    if (err != 0) return {err, "the summary"};
+    if (!o.plot) return {0, ""};
+    for (const auto& [name, svg] : {std::pair{kNaKMgFile, na_k_mg_svg(b.na_k_mg_points)},
+                                    std::pair{kClSO4HCO3File, cl_so4_hco3_svg(b.cl_so4_hco3_points)},
+                                    std::pair{kTemperaturesFile, temperatures_svg(b.temperature_rows)}}) {
+        if (const int e = io::write_whole(work, std::string(name), svg); e != 0) return {e, std::string(name)};
+    }
+    return {0, ""};
+}
+
+// The names of the failed samples, for the error stream: the first ones.
+std::string failed_list(const Batch& b) {
+    std::string s;
+    for (const std::string& n : b.failed_names()) s += (s.empty() ? "" : ", ") + n;
+    if (b.failed() > b.failed_names().size())
+        s += " and " + std::to_string(b.failed() - b.failed_names().size()) + " more";
+    return s;
+}
+
+// The lines that end a batch, and its status.
+int tell_end(const Teller& tell, io::Console& console, const std::string& out, const Batch& b, const Ending& ending,
+             const std::pair<int, std::string>& summary, const std::string& placed) {
+    const std::string done = std::to_string(b.done());
+    const std::string failed = std::to_string(b.failed());
+    // Where the summary tells more: in place, when it was written.
+    const std::string see = summary.first == 0 && placed.empty() ? "; " + out + "/summary.csv tells " : "";
+    if (!placed.empty()) tell(placed);
+    if (summary.first != 0) {
+        tell("cannot write " + summary.second + " in " + out + ": " + io::system_error_text(summary.first));
+        if (b.failed() > 0) tell(failed + " of " + done + " samples failed: " + failed_list(b));
+    }
+    if (!ending.complete) {
+        tell(ending.why + (ending.why == "interrupted" ? ": " : "; ") + done + " samples run, " + failed +
+             " failed; the table's rows from row " + std::to_string(ending.first_row_not_run) + " on did not run" +
+             (see.empty() ? "" : see + "which ran"));
+        return 2;
+    }
+    if (b.failed() > 0 && summary.first == 0)
+        tell(failed + " of " + done + " samples failed" + (see.empty() ? "" : see + "why"));
+    if (b.failed() > 0 || summary.first != 0 || !placed.empty()) return 2;
+    console.write(done + " samples written to " + out + "/, with summary.csv and summary.json\n");
+    console.flush();
+    return 0;
+}
+
+// After the header: the rows run into the batch's new folder, the summary
+// written, the folder put in place. A batch that ran no sample (its summary
+// could not be begun, or it stopped before the first row) leaves the folder
+// as it was.
+int run_rows(const BatchOptions& o, const Teller& tell, io::Console& console, const Interrupts& interrupts,
+             batch::OutputFolder& folder, batch::TableReader& reader, const BatchData& data, const std::string& table) {
+    const int work = folder.make(marker_text(o.version));
+    Summary described;
+    describe_geothermal_figures(described);
+    SummaryFiles summary(work, described, "halmor", o.version);
+    if (summary.error() != 0) {
+        folder.discard();
+        tell("cannot write the summary in " + folder.path() + ": " + io::system_error_text(summary.error()));
+        return 2;
+    }
+    Batch b(data, reader, work, summary, interrupts, o.plot);
+    b.run(workers_for(o.jobs));
+    const Ending ending = ending_of(b, reader, interrupts, table);
+    if (!ending.complete && b.done() == 0) {
+        folder.discard();
+        tell(ending.why + (ending.why == "interrupted" ? ": " : "; ") + "no sample ran; " + folder.path() +
+             " is left as it was");
+        return 2;
+    }
+    const std::pair<int, std::string> written = write_summary(o, summary, b, ending, work);
+    const std::string placed = folder.put_in_place();
+    return tell_end(tell, console, folder.path(), b, ending, written, placed);
 }
 
 }  // namespace
 
 int run_batch(const BatchOptions& o, io::Console& console) {
-    const auto tell = [&](const std::string& line) { console.error_line("halmor: " + line); };
+    const Teller tell(console);
+    const char* doing = "the batch";
     try {
-        const std::optional<Loaded> in = load(o, tell);
-        if (!in) return 2;
-        const int out = output_folder(o);
-        const BatchOutcome r = run_samples(o, *in, out);
-        const int err = write_summary(o, r, out);
-        ::close(out);
-        const std::string total = std::to_string(in->table.size());
-        if (err) {
-            tell("cannot write the summary in " + o.out + ": " + io::system_error_text(err));
+        const Interrupts interrupts;
+        TableSource source(o.dir, o.table, interrupts);
+        batch::OutputFolder folder(o.dir, o.out, o.force);
+        doing = "reading the data files";
+        const BatchData data = load_batch_data(o.dir);
+        doing = "reading the table's header";
+        batch::TableReader reader(source, data.catalogue);
+        if (!reader.header_errors().empty()) {
+            tell_table_faults(tell, source.shown(), reader.header_errors(), data);
             return 2;
         }
-        if (r.interrupted) {
-            tell("interrupted: " + std::to_string(r.done) + " of " + total + " samples run; " + o.out +
-                 "/summary.csv tells which");
-            return 2;
-        }
-        if (r.failed) {
-            tell(std::to_string(r.failed) + " of " + total + " samples failed; " + o.out + "/summary.csv tells why");
-            return 2;
-        }
-        console.write(total + " samples written to " + o.out + "/, with summary.csv and summary.json\n");
-        console.flush();
-        return 0;
+        doing = "the batch";
+        return run_rows(o, tell, console, interrupts, folder, reader, data, source.shown());
     } catch (const io::Failure& f) {
         console.error_line(f.diagnostic());
-        return 2;
+    } catch (const ReadingInterrupted&) {
+        tell("interrupted while the table's header was read: nothing was written");
+    } catch (const std::bad_alloc&) {
+        tell(std::string("not enough memory for ") + doing);
     }
+    return 2;
 }
 
 }  // namespace halmor

@@ -1,7 +1,9 @@
 // Many analyses at once: a CSV table in, one folder per sample out (the files
 // a run of the dialogue with the same answers leaves, and its answer script),
 // and the summary of them all. Each row runs in-process through the run
-// object, on as many threads as asked.
+// object, on as many threads as asked, as the table is read; the batch is
+// written into a new hidden folder that takes the output folder's place when
+// the batch ends.
 #pragma once
 
 #include <fcntl.h>
@@ -17,10 +19,10 @@ namespace halmor {
 
 struct BatchOptions {
     int dir = AT_FDCWD;         // the folder of the data files; the paths below are relative to it
-    std::string table;          // the CSV file
+    std::string table;          // the CSV file, or "-" for standard input
     std::string out = "batch";  // the folder of the sample folders and the summary
-    unsigned jobs = 1;          // samples at a time; 0 for the number of cores
-    bool force = false;         // an existing folder with files may be written into
+    unsigned jobs = 1;          // samples at a time; 0 for the number of cores; at most 4 per core
+    bool force = false;         // an earlier batch's folder may be replaced
     bool plot = false;          // the diagrams and the temperature chart beside the summary
     std::string version;        // the program's version, as summary.json names it
 };
@@ -43,7 +45,8 @@ struct BatchData {
 BatchData load_batch_data(int dir);
 
 // The whole batch; messages and progress on the console's error stream.
-// Returns 0 when every sample succeeded, 2 otherwise.
+// Returns 0 when every sample of the table ran and succeeded and the
+// folder is in place, 2 otherwise.
 int run_batch(const BatchOptions& options, io::Console& console);
 
 }  // namespace halmor

@@ -171,15 +171,13 @@ private:
     std::shared_ptr<const Impl> impl_;
 };
 
-// The names a batch gives the files it writes beside the sample folders, and
-// the marker that shows a folder to be a batch's; a sample may be named none
-// of them, in any case.
+// The names a batch gives the files it writes beside the sample folders (the
+// summary, the figures of --plot), and the marker that shows a folder to be
+// a batch's; a sample may be named none of them, in any case.
 inline constexpr std::string_view kSummaryCsvName = "summary.csv";
 inline constexpr std::string_view kSummaryJsonName = "summary.json";
-inline constexpr std::string_view kNaKMgDiagramName = "na-k-mg.svg";
-inline constexpr std::string_view kClSo4Hco3DiagramName = "cl-so4-hco3.svg";
 inline constexpr std::string_view kBatchMarkerName = ".halmor-batch";
-inline constexpr std::array<std::string_view, 5> kBatchFileNames{kSummaryCsvName, kSummaryJsonName, kNaKMgDiagramName,
-                                                                 kClSo4Hco3DiagramName, kBatchMarkerName};
+inline constexpr std::array<std::string_view, 6> kBatchFileNames{
+    kSummaryCsvName, kSummaryJsonName, "na-k-mg.svg", "cl-so4-hco3.svg", "temperatures.svg", kBatchMarkerName};
 
 }  // namespace halmor::batch

@@ -1,7 +1,7 @@
 // Batches end to end: a table of rows of every kind run in-process, each
 // sample folder compared whole with a run of its own answers.txt, the
 // summary's figures against what each report printed, the error rows, the
-// same results on two threads, and an output folder that already holds files.
+// same results on two threads, and what the output folder held before.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -56,21 +57,16 @@ struct Batch {
     io::ScriptConsole console{""};
     int status = -1;
 
-    explicit Batch(const std::string& table, unsigned jobs = 1, bool force = false, bool make_out = false,
+    explicit Batch(const std::string& table, unsigned jobs = 1,
                    const std::string& kestoban = read_file(kExamples / "KESTOBAN.QVN")) {
         dir.put("KESTOBAN.QVN", kestoban);
         dir.put("GAS.STO", read_file(kExamples / "GAS.STO"));
         dir.put("samples.csv", table);
-        if (make_out) {
-            fs::create_directory(dir.path() / "out");
-            dir.put("out/notes.txt", "kept\n");
-        }
         BatchOptions o;
         o.dir = dir.fd();
         o.table = "samples.csv";
         o.out = "out";
         o.jobs = jobs;
-        o.force = force;
         status = run_batch(o, console);
     }
     fs::path out() const { return dir.path() / "out"; }
@@ -160,11 +156,14 @@ TEST(Batch, EverySampleFolderIsWhatARunOfItsAnswersLeaves) {
             if (name != "HALOUT.DAT" && name != "answers.txt") run_files.push_back(name);
         EXPECT_EQ(run_files, wanted.at(sample));
     }
-    // Only the sample folders and the summary: no folder half made.
+    // Only the sample folders, the summary and the batch's marker: no
+    // folder half made, nothing hidden beside the folder.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(b.out())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names.size(), 11u);
-    for (const std::string& n : names) EXPECT_FALSE(n.starts_with(".")) << n;
+    EXPECT_EQ(names.size(), 12u);
+    for (const std::string& n : names) EXPECT_TRUE(!n.starts_with(".") || n == ".halmor-batch") << n;
+    for (const auto& e : fs::directory_iterator(b.dir.path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 }
 
 // The molalities are those the report printed (its E11.5 fields), and the
@@ -244,7 +243,7 @@ TEST(Batch, ErrorRowsAreToldAndLeaveNoFolder) {
         with_far.insert(at + 1 + std::string(r).size(), ",");
     }
     with_far.replace(with_far.find("\nfar,"), 5, "\nfar,33,");
-    const Batch c(with_far, 1, false, false, kestoban);
+    const Batch c(with_far, 1, kestoban);
     EXPECT_EQ(c.status, 2);
     EXPECT_EQ(c.console.err, "halmor: 6 of 7 samples failed; out/summary.csv tells why\n");
     const auto rows = rows_of(read_file(c.out() / "summary.csv"));
@@ -275,7 +274,7 @@ TEST(Batch, NoNameInTheDataFilesEndsIt) {
     const std::string table = "sample,unit,Cl-,Na+," + marked + ",pH,temp_C\none,ppm,100,60,2,7,25\ntwo,ppm,50,30,1,7,25\n";
     for (unsigned jobs : {1u, 2u}) {
         SCOPED_TRACE(jobs);
-        const Batch b(table, jobs, false, false, kestoban);
+        const Batch b(table, jobs, kestoban);
         EXPECT_EQ(b.status, 0) << b.console.err;
         const nlohmann::json summary = nlohmann::json::parse(read_file(b.out() / "summary.json"));
         ASSERT_EQ(summary.at("samples").size(), 2u);
@@ -287,17 +286,63 @@ TEST(Batch, NoNameInTheDataFilesEndsIt) {
     }
 }
 
-TEST(Batch, AnOutputFolderWithFilesOnlyWithForce) {
+// What the output folder held decides: nothing or an empty folder, the batch
+// goes in; an earlier batch, only with --force, replaced whole; anything else
+// never, and it is left as it was.
+TEST(Batch, TheOutputFolderIsReplacedOnlyWhenABatchMadeIt) {
     const std::string table = "sample,unit,Cl-,Na+,pH,temp_C\none,ppm,100,60,7,25\n";
-    const Batch refused(table, 1, false, true);
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.console.err,
-              "halmor: out already holds files; give --force to write into it all the same\n");
-    EXPECT_FALSE(fs::exists(refused.out() / "one"));
-    const Batch forced(table, 1, true, true);
-    EXPECT_EQ(forced.status, 0) << forced.console.err;
-    EXPECT_TRUE(fs::exists(forced.out() / "one" / "HALOUT.DAT"));
-    EXPECT_EQ(read_file(forced.out() / "notes.txt"), "kept\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // in out/ before the batch; "name/" a folder
+        bool force;
+        std::string err;  // empty: the batch goes in
+    };
+    const std::vector<Case> cases{
+        {"an empty folder", {}, false, ""},
+        {"another's files", {"notes.txt"}, false,
+         "halmor: out holds files that no batch wrote; a batch replaces its folder whole, so it is left as it is "
+         "(--force or not): give another folder with --out\n"},
+        {"another's files, with --force", {"notes.txt"}, true,
+         "halmor: out holds files that no batch wrote; a batch replaces its folder whole, so it is left as it is "
+         "(--force or not): give another folder with --out\n"},
+        {"an earlier batch", {".halmor-batch", "old/", "old/HALOUT.DAT"}, false,
+         "halmor: out holds an earlier batch; give --force to replace it\n"},
+        {"an earlier batch, with --force", {".halmor-batch", "old/", "old/HALOUT.DAT", "notes.txt"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch dir;
+        dir.put("KESTOBAN.QVN", read_file(kExamples / "KESTOBAN.QVN"));
+        dir.put("GAS.STO", read_file(kExamples / "GAS.STO"));
+        dir.put("samples.csv", table);
+        fs::create_directory(dir.path() / "out");
+        for (const std::string& f : c.files) {
+            if (f.ends_with("/")) fs::create_directory(dir.path() / "out" / f);
+            else dir.put("out/" + f, "kept\n");
+        }
+        io::ScriptConsole console("");
+        BatchOptions o;
+        o.dir = dir.fd();
+        o.table = "samples.csv";
+        o.out = "out";
+        o.force = c.force;
+        const int status = run_batch(o, console);
+        EXPECT_EQ(console.err, c.err);
+        EXPECT_EQ(status, c.err.empty() ? 0 : 2);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path() / "out")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        if (c.err.empty()) {
+            expected = {".halmor-batch", "one", "summary.csv", "summary.json"};
+        } else {
+            for (const std::string& f : c.files)
+                if (f.find('/') == std::string::npos || f.find('/') == f.size() - 1)
+                    expected.push_back(f.ends_with("/") ? f.substr(0, f.size() - 1) : f);
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(names, expected);
+    }
 }
 
 }  // namespace

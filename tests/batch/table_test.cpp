@@ -466,9 +466,10 @@ TEST(BatchTable, RowErrorsNameTheirRowAndColumn) {
         {{{"sample", "Summary.JSON"}}, 36, "sample", "the name of a file the batch writes"},
         {{{"sample", "na-k-mg.svg"}}, 37, "sample", "the name of a file the batch writes"},
         {{{"sample", "CL-SO4-HCO3.SVG"}}, 38, "sample", "the name of a file the batch writes"},
+        {{{"sample", "Temperatures.svg"}}, 39, "sample", "the name of a file the batch writes"},
         // A title is an answer line: no control character.
-        {{{"sample", "esc"}, {"title", "a\x1b[2Jb"}}, 39, "title", "control character (\\x1b)"},
-        {{{"sample", "tab"}, {"title2", "a\tb"}}, 40, "title2", "control character (\\x09)"},
+        {{{"sample", "esc"}, {"title", "a\x1b[2Jb"}}, 40, "title", "control character (\\x1b)"},
+        {{{"sample", "tab"}, {"title2", "a\tb"}}, 41, "title2", "control character (\\x09)"},
     };
     std::vector<std::map<std::string, std::string>> rows;
     for (const Case& c : cases) rows.push_back(c.cells);

@@ -1,6 +1,7 @@
 #include "support/process.hpp"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace halmor::test {
@@ -31,6 +33,14 @@ void feed(int fd, const std::string& s) {
         if (n <= 0) return;  // the program went: what it did not read stays unread
         done += static_cast<std::size_t>(n);
     }
+}
+
+// Whether a file matches the pattern.
+bool exists_like(const std::string& pattern) {
+    glob_t g{};
+    const bool found = ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0;
+    ::globfree(&g);
+    return found;
 }
 
 }  // namespace
@@ -71,9 +81,12 @@ ProcessResult run_process(const std::string& dir, const ProcessSetup& setup) {
         if (out >= 0) ::dup2(out, 1);
         if (err >= 0) ::dup2(err, 2);
         for (int fd = 3; fd < 64; ++fd) ::close(fd);
-        if (setup.file_size_limit != RLIM_INFINITY) {
-            const rlimit lim{setup.file_size_limit, setup.file_size_limit};
-            ::setrlimit(RLIMIT_FSIZE, &lim);
+        for (const auto& [resource, limit] :
+             {std::pair{RLIMIT_FSIZE, setup.file_size_limit}, std::pair{RLIMIT_AS, setup.memory_limit},
+              std::pair{RLIMIT_STACK, setup.stack_limit}}) {
+            if (limit == RLIM_INFINITY) continue;
+            const rlimit lim{limit, limit};
+            ::setrlimit(resource, &lim);
         }
         // The default dispositions, whatever the test runner set.
         ::signal(SIGPIPE, SIG_DFL);
@@ -104,9 +117,12 @@ ProcessResult run_process(const std::string& dir, const ProcessSetup& setup) {
         if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
         if (err_fd >= 0) fds.push_back({err_fd, POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(), setup.at_file.empty() ? 20000 : 5);
-        if (!setup.at_file.empty() && !happened && ::access((dir + "/" + setup.at_file).c_str(), F_OK) == 0) {
+        if (!setup.at_file.empty() && !happened && exists_like(dir + "/" + setup.at_file)) {
             happened = true;
-            ::kill(pid, setup.signal);
+            for (int k = 0; k < setup.signals; ++k) {
+                if (k > 0) ::usleep(static_cast<useconds_t>(setup.gap_ms) * 1000);
+                ::kill(pid, setup.signal);
+            }
         }
         if (ready < 0 || (ready == 0 && setup.at_file.empty())) {
             ::kill(pid, SIGKILL);  // hung: the test fails on its status

@@ -21,16 +21,21 @@ struct ProcessSetup {
     enum class Out { Pipe, Closed, DevFull } out = Out::Pipe;
     bool err_closed = false;
     rlim_t file_size_limit = RLIM_INFINITY;  // bytes, as ulimit -f sets it in blocks
+    rlim_t memory_limit = RLIM_INFINITY;     // bytes of address space (RLIMIT_AS)
+    rlim_t stack_limit = RLIM_INFINITY;      // bytes of a stack, the threads' among them (RLIMIT_STACK)
     bool folder_removed = false;              // the current folder removed before the program starts
 
     // With the answers in a pipe: once `at` has shown on standard output,
     // `then` happens, and after it the later answers are fed and the input
     // ends. Without `at`, the input ends after the answers.
     std::string at;
-    // Or: once this file exists in the folder, the signal is sent.
+    // Or: once a file of this name (a glob pattern, relative to the folder)
+    // exists, the signal is sent, `signals` times, `gap_ms` apart.
     std::string at_file;
     enum class Then { Nothing, Signal, CloseOutput } then = Then::Nothing;
     int signal = 0;
+    int signals = 1;
+    int gap_ms = 0;
     std::string later_answers;
 };
 
