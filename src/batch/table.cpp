@@ -6,7 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <deque>
 #include <map>
 #include <new>
@@ -1204,8 +1207,8 @@ std::optional<TableRow> TableReader::next() {
                                       ? trim(row.cells[static_cast<std::size_t>(sample_col)])
                                       : std::string_view();
     if (!name.empty() && !unsafe_sample(name)) {
-        auto [it, fresh] = first_row_of_name_.emplace(lowered(name), row.row);
-        if (!fresh) row.repeated_from = it->second;
+        const int first = first_row_of_name_.first_row(lowered(name), row.row);
+        if (first != row.row) row.repeated_from = first;
     }
     return row;
 }
@@ -1215,6 +1218,47 @@ const std::optional<TableError>& TableReader::stopped() const { return stopped_;
 int TableReader::next_row() const { return next_row_; }
 
 RowResult TableReader::work_out(const TableRow& row) const { return shape_->work_out(row); }
+
+// ---------------------------------------------------------------- names
+
+std::string_view NameRows::name_at(std::uint32_t at) const {
+    return std::string_view(text_).substr(at + 5, static_cast<unsigned char>(text_[at]));
+}
+
+int NameRows::row_at(std::uint32_t at) const {
+    int row = 0;
+    std::memcpy(&row, text_.data() + at + 1, sizeof row);
+    return row;
+}
+
+// Twice the slots, the names placed anew: at most half the slots are taken.
+void NameRows::grow() {
+    std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+    for (const std::uint32_t s : slots_) {
+        if (s == 0) continue;
+        std::size_t k = std::hash<std::string_view>{}(name_at(s - 1)) & (slots.size() - 1);
+        while (slots[k] != 0) k = (k + 1) & (slots.size() - 1);
+        slots[k] = s;
+    }
+    slots_ = std::move(slots);
+}
+
+int NameRows::first_row(std::string_view name, int row) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::size_t k = std::hash<std::string_view>{}(name) & (slots_.size() - 1);
+    for (; slots_[k] != 0; k = (k + 1) & (slots_.size() - 1))
+        if (name_at(slots_[k] - 1) == name) return row_at(slots_[k] - 1);
+    // A sample name is at most 64 bytes; the places fit 32 bits.
+    if (name.size() > 255 || text_.size() + 5 + name.size() >= UINT32_MAX) throw std::bad_alloc();
+    slots_[k] = static_cast<std::uint32_t>(text_.size()) + 1;
+    text_ += static_cast<char>(name.size());
+    char bytes[sizeof row];
+    std::memcpy(bytes, &row, sizeof row);
+    text_.append(bytes, sizeof row);
+    text_ += name;
+    ++count_;
+    return row;
+}
 
 // ---------------------------------------------------------------- the table whole
 

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -105,6 +105,25 @@ struct TableRow {
     int repeated_from = 0;           // for a sample name an earlier row has: that row; else 0
 };
 
+// Names, each once, with the row that has it first; a few bytes a name beyond
+// the name itself, so that a table of a million rows keeps them in some
+// 20 MB: the names one after the other in one block of text, and a table of
+// their places in it.
+class NameRows {
+public:
+    // The row that has the name first: `row` when it is new.
+    int first_row(std::string_view name, int row);
+
+private:
+    std::string_view name_at(std::uint32_t at) const;
+    int row_at(std::uint32_t at) const;
+    void grow();
+
+    std::string text_;                  // each name: its length (1 byte), its row (4 bytes), its bytes
+    std::vector<std::uint32_t> slots_;  // a name's place in text_ plus 1; 0 for none
+    std::size_t count_ = 0;
+};
+
 // The table read a row at a time: the header when it is made, checked
 // against the catalogue; then the sample rows in table order. Rows whose
 // cells are all blank are no samples and are skipped. A cell is at most
@@ -144,7 +163,7 @@ public:
 private:
     std::unique_ptr<Shape> shape_;
     std::unique_ptr<Reading> reading_;
-    std::unordered_map<std::string, int> first_row_of_name_;  // by the name in lower case
+    NameRows first_row_of_name_;  // by the name in lower case
     std::optional<TableError> stopped_;
     int next_row_ = 2;
 };

@@ -679,6 +679,18 @@ TEST(BatchTable, ReadInPiecesAsWhole) {
     EXPECT_EQ(std::get<RowError>(pieces[3]).column, "column 14");
 }
 
+// The names of many rows, each kept once with the row that has it first,
+// through every growth of their table.
+TEST(BatchTable, NamesKeepTheirFirstRow) {
+    batch::NameRows names;
+    for (int k = 0; k < 5000; ++k) EXPECT_EQ(names.first_row("s" + std::to_string(k), k + 2), k + 2);
+    for (int k = 0; k < 5000; ++k) EXPECT_EQ(names.first_row("s" + std::to_string(k), 9000 + k), k + 2);
+    EXPECT_EQ(names.first_row("", 7), 7);
+    EXPECT_EQ(names.first_row("", 8), 7);
+    EXPECT_EQ(names.first_row(std::string(64, 'x'), 9), 9);
+    EXPECT_EQ(names.first_row(std::string(63, 'x'), 10), 10);
+}
+
 // Where the reading stops, the rows before it are handed out, and the row it
 // stops at is where the rows not read begin.
 TEST(BatchTable, ReadingStopsAtTheRowAtFault) {
