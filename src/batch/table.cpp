@@ -1198,7 +1198,6 @@ std::optional<TableRow> TableReader::next() {
     }
     TableRow row = std::move(r.ready.front());
     r.ready.pop_front();
-    next_row_ = row.row + 1;
     // The first row with a usable sample name holds it; names that differ
     // only in case count as one, as they would name one folder on some file
     // systems. Only the names are kept.
@@ -1210,6 +1209,9 @@ std::optional<TableRow> TableReader::next() {
         const int first = first_row_of_name_.first_row(lowered(name), row.row);
         if (first != row.row) row.repeated_from = first;
     }
+    // Only now is the row handed out: a row whose name could not be kept
+    // (no memory) is a row not read.
+    next_row_ = row.row + 1;
     return row;
 }
 
