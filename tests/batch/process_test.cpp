@@ -404,30 +404,31 @@ TEST(BatchNames, TheBatchsOwnNamesAndRejectedNames) {
               "SUMMARY.JSON,ppm,10,10,1,1,7,25\n"
               "na-k-mg.svg,ppm,10,10,1,1,7,25\n"
               "Cl-SO4-HCO3.svg,PPM,10,10,1,1,7,25\n"
+              "Temperatures.SVG,ppm,10,10,1,1,7,25\n"
               "\"a\x1b[2Jb\",mg/l,10,10,1,1,7,25\n" +
                   std::string(1000, 'n') +
                   ",ppb,10,10,1,1,7,25\n"
                   "ok,ppm,10,10,1,1,7,25\n");
     const ProcessResult r = p.run({"--batch", "t.csv", "--out", "out", "--plot"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "halmor: 6 of 7 samples failed; out/summary.csv tells why\n");
+    EXPECT_EQ(r.err, "halmor: 7 of 8 samples failed; out/summary.csv tells why\n");
     EXPECT_EQ(tree(p.path()),
               with(kData +
                    std::vector<std::string>{"t.csv", "out/na-k-mg.svg", "out/cl-so4-hco3.svg", "out/temperatures.svg",
                                             "out/ok/", "out/ok/HALOUT.DAT", "out/ok/answers.txt"} +
                    batch_files("out")));
     const auto summary = summary_rows(p.path() / "out" / "summary.csv");
-    ASSERT_EQ(summary.size(), 7u);
-    for (std::size_t k = 0; k < 4; ++k) {
+    ASSERT_EQ(summary.size(), 8u);
+    for (std::size_t k = 0; k < 5; ++k) {
         EXPECT_NE(summary[k].at("status").find("is the name of a file the batch writes"), std::string::npos)
             << summary[k].at("status");
         EXPECT_EQ(summary[k].at("unit"), "ppm");
     }
-    EXPECT_EQ(summary[4].at("sample"), "a\\x1b[2Jb");
-    EXPECT_EQ(summary[4].at("unit"), "mg/l");
-    EXPECT_EQ(summary[5].at("sample"), std::string(61, 'n') + "...");
-    EXPECT_EQ(summary[5].at("unit"), "ppb");
-    EXPECT_EQ(summary[6].at("status"), "ok");
+    EXPECT_EQ(summary[5].at("sample"), "a\\x1b[2Jb");
+    EXPECT_EQ(summary[5].at("unit"), "mg/l");
+    EXPECT_EQ(summary[6].at("sample"), std::string(61, 'n') + "...");
+    EXPECT_EQ(summary[6].at("unit"), "ppb");
+    EXPECT_EQ(summary[7].at("status"), "ok");
 }
 
 // ---------------------------------------------------------------- the table
@@ -567,6 +568,43 @@ TEST(BatchLimits, ManyJobsUnderAMemoryLimit) {
     EXPECT_EQ(summary_rows(p.path() / "out" / "summary.csv").size(), 40u);
 }
 
+// Memory that runs out is told as such, never as a fault of the program:
+// 100,000 names of 64 characters (6.9 MB kept to find a name used twice)
+// under a limit of 8 MiB of memory. The reading stops at the row whose name
+// found no room; the rows before it are in the summary (all row errors: no
+// folder), and the message and the summary say where the rows not run begin.
+TEST(BatchLimits, MemoryThatRunsOutIsToldAsSuch) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a memory limit";
+    const Place p;
+    std::string t = "sample,unit,pH,temp_C\n";
+    for (int k = 0; k < 100'000; ++k) {
+        const std::string n = std::to_string(k);
+        t += std::string(64 - n.size(), '0') + n + ",ppb,7,25\n";
+    }
+    p.dir.put("t.csv", t);
+    ProcessSetup s{""};
+    s.args = {"--batch", "t.csv", "--out", "out"};
+    s.memory_limit = rlim_t{8} << 20;
+    const ProcessResult r = run_process(p.path().string(), s);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.err, m,
+                                 std::regex("halmor: stopped: not enough memory for reading row ([0-9]+); ([0-9]+) "
+                                            "samples run, \\2 failed; the table's rows from row \\1 on did not run; "
+                                            "out/summary.csv tells which ran\n")))
+        << r.err;
+    const std::size_t run = std::stoul(m[2].str());
+    EXPECT_EQ(std::stoul(m[1].str()), run + 2);  // the header is row 1
+    EXPECT_GT(run, 0u);
+    EXPECT_LT(run, 100'000u);
+    EXPECT_EQ(tree(p.path() / "out"), with({".halmor-batch", "summary.csv", "summary.json"}));
+    EXPECT_EQ(summary_rows(p.path() / "out" / "summary.csv").size(), run);
+    const nlohmann::json j = nlohmann::json::parse(p.dir.get("out/summary.json"));
+    EXPECT_EQ(j.at("incomplete").at("first row not run"), run + 2);
+    EXPECT_EQ(j.at("incomplete").at("why"), "stopped: not enough memory for reading row " + m[1].str());
+}
+
 // ---------------------------------------------------------------- statuses and messages
 
 // A charge balance that cannot be computed (a million ppm of Cl- leaves no
@@ -662,12 +700,19 @@ TEST(BatchMessages, AFullDiskStopsTheBatchAndNamesTheFailures) {
 }
 
 // A folder that cannot be written is refused before the first row: no row
-// runs to find it out.
+// runs to find it out. A folder of sysfs takes no new file even from root;
+// a folder without write permission is one only for others.
 TEST(BatchMessages, AnUnwritableFolderIsRefusedBeforeTheFirstRow) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
     const Place p;
-    fs::create_directory(p.path() / "ro");
     p.dir.put("t.csv", kHead + row("A"));
+    const ProcessResult sys = p.run({"--batch", "t.csv", "--out", "/sys/out"});
+    EXPECT_EQ(sys.status, 2);
+    EXPECT_TRUE(sys.err.starts_with("halmor: cannot lock /sys/out: ")) << sys.err;
+    EXPECT_EQ(lines_of(sys.err).size(), 1u) << sys.err;
+    EXPECT_EQ(tree(p.path()), with(kData + std::vector<std::string>{"t.csv"}));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+    fs::create_directory(p.path() / "ro");
     fs::permissions(p.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     const ProcessResult r = p.run({"--batch", "t.csv", "--out", "ro/out"});
     fs::permissions(p.path() / "ro", fs::perms::owner_all);
@@ -680,14 +725,20 @@ TEST(BatchMessages, AnUnwritableFolderIsRefusedBeforeTheFirstRow) {
 // of the program; empty names are refused as such.
 TEST(BatchMessages, StandardOutputAndEmptyNames) {
     const Place p;
+    const std::pair<ProcessSetup::Out, const char*> outs[] = {
+        {ProcessSetup::Out::DevFull, "halmor: cannot write to standard output: No space left on device\n"},
+        {ProcessSetup::Out::Closed, "halmor: standard output is closed\n"},
+    };
     for (const char* option : {"--version", "--help", "--check"}) {
-        SCOPED_TRACE(option);
-        ProcessSetup s{""};
-        s.args = {option};
-        s.out = ProcessSetup::Out::DevFull;
-        const ProcessResult r = run_process(p.path().string(), s);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "halmor: cannot write to standard output: No space left on device\n");
+        for (const auto& [out, err] : outs) {
+            SCOPED_TRACE(std::string(option) + " to " + err);
+            ProcessSetup s{""};
+            s.args = {option};
+            s.out = out;
+            const ProcessResult r = run_process(p.path().string(), s);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, err);
+        }
     }
     const ProcessResult out = p.run({"--batch", "t.csv", "--out", ""});
     EXPECT_EQ(out.status, 2);
