@@ -160,6 +160,7 @@ struct Options {
     bool plot = false;
     std::string summary;
     BatchOptions batch;
+    bool batch_given = false;
     bool out_given = false;
     bool jobs_given = false;
 };
@@ -198,14 +199,8 @@ std::string parse(int argc, char** argv, Options& o) {
                     return "the summary is a .csv or a .json file: " + arg;
                 o.summary = arg;
                 break;
-            case kBatch:
-                if (arg.empty()) return "--batch names the table: an empty name names none";
-                o.batch.table = arg;
-                break;
-            case kOut:
-                if (arg.empty()) return "--out names the batch's folder: an empty name names none";
-                o.batch.out = arg, o.out_given = true;
-                break;
+            case kBatch: o.batch.table = arg, o.batch_given = true; break;
+            case kOut: o.batch.out = arg, o.out_given = true; break;
             case kJobs: {
                 unsigned n = 0;
                 const auto r = std::from_chars(arg.data(), arg.data() + arg.size(), n);
@@ -233,6 +228,8 @@ std::string parse(int argc, char** argv, Options& o) {
 
 // What is wrong with the options taken together; the empty string when nothing.
 std::string wrong_combination(const Options& o) {
+    if (o.batch_given && o.batch.table.empty()) return "--batch names the table: an empty name names none";
+    if (o.out_given && o.batch.out.empty()) return "--out names the batch's folder: an empty name names none";
     if (!o.steam.empty() && (o.check || !o.summary.empty() || !o.batch.table.empty() || o.plot))
         return "--steam works alone: it takes no other option";
     if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))
