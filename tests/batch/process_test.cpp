@@ -364,7 +364,9 @@ TEST(BatchInterrupts, OneOrTwoSignalsLeaveTheSummaryOfWhatRan) {
 
 // A third signal ends the process at once, by that signal: the batch's
 // folder is put in place with its whole summary, or it is not there at all
-// and the earlier state stays; a summary is never half written.
+// and the earlier state stays; a summary is never half written: where one
+// is (in place, or in the hidden folder the batch was writing), it is whole
+// and agrees with the sample folders beside it.
 TEST(BatchInterrupts, AThirdSignalEndsAtOnce) {
     const Place p;
     p.dir.put("t.csv", rows(20000));
@@ -377,16 +379,17 @@ TEST(BatchInterrupts, AThirdSignalEndsAtOnce) {
     const ProcessResult r = run_process(p.path().string(), s);
     if (r.exited) {
         EXPECT_EQ(r.status, 2);
-        expect_summary_agrees(p.path() / "out");
+        EXPECT_TRUE(fs::exists(p.path() / "out"));
     } else {
         EXPECT_EQ(r.signal, SIGTERM);
-        EXPECT_FALSE(fs::exists(p.path() / "out"));
-        for (const auto& e : fs::recursive_directory_iterator(p.path())) {
-            const std::string n = e.path().filename().string();
-            if (n == "summary.json") {
-                EXPECT_TRUE(nlohmann::json::accept(read_file(e.path()))) << e.path();
-            }
-            EXPECT_NE(n, "summary.csv");
+    }
+    for (const auto& e : fs::directory_iterator(p.path())) {
+        const std::string n = e.path().filename().string();
+        if (n != "out" && !n.starts_with(".out.halmor-new.")) continue;
+        SCOPED_TRACE(n);
+        if (n == "out" || fs::exists(e.path() / "summary.csv")) expect_summary_agrees(e.path());
+        if (fs::exists(e.path() / "summary.json")) {
+            EXPECT_TRUE(nlohmann::json::accept(read_file(e.path() / "summary.json")));
         }
     }
 }
