@@ -52,13 +52,17 @@ void cut_at_boundary(std::string& s, std::size_t n) {
 
 Failure::Failure(FailureKind kind, std::string message, Place where) : d_{kind, std::move(message), where} {}
 
-std::string diagnostic_text(const Diagnostic& d, std::size_t limit) {
+namespace {
+
+// The diagnostic's text, cut to the limit; the place after it when asked
+// for, known and fitting.
+std::string formatted(const Diagnostic& d, std::size_t limit, bool with_place) {
     // A fault of the program says so: no input should ever cause one.
     std::string s = d.kind == FailureKind::Fault ? "internal fault: " : "";
     // The text is built from quoted pieces; line ends never reach it, but
     // a diagnostic stays one line whatever it holds.
     for (char c : d.text) s.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    const std::string place = place_text(d.where);
+    const std::string place = with_place ? place_text(d.where) : std::string();
     if (!place.empty()) {
         const std::string tail = " [" + place + "]";
         if (s.size() + tail.size() <= limit) {
@@ -73,9 +77,13 @@ std::string diagnostic_text(const Diagnostic& d, std::size_t limit) {
     return s;
 }
 
+}  // namespace
+
+std::string diagnostic_text(const Diagnostic& d, std::size_t limit) { return formatted(d, limit, false); }
+
 std::string diagnostic_line(const Diagnostic& d) {
     constexpr std::string_view kProgram = "halmor: ";
-    return std::string(kProgram) + diagnostic_text(d, kDiagnosticLimit - kProgram.size());
+    return std::string(kProgram) + formatted(d, kDiagnosticLimit - kProgram.size(), d.kind == FailureKind::Fault);
 }
 
 std::string escaped_text(std::string_view text, std::size_t limit) {

@@ -39,12 +39,13 @@ struct Diagnostic {
     Place where;
 };
 
-// The diagnostic on one line of at most `limit` characters: "internal fault: "
-// before a fault of the program, the text, the place in brackets when known
-// and when it fits.
+// The diagnostic on one line of at most `limit` characters, as a user reads
+// it (a summary's status): "internal fault: " before a fault of the program,
+// then the text. The place in the program is never shown here.
 std::string diagnostic_text(const Diagnostic& d, std::size_t limit);
 // The line on the error stream: "halmor: " and the diagnostic's text, at most
-// 300 characters in all.
+// 300 characters in all; a fault of the program ends with its place in
+// brackets (when known and when it fits), for the report of the fault.
 std::string diagnostic_line(const Diagnostic& d);
 
 class Failure : public std::exception {

@@ -1,5 +1,6 @@
 // The place of a statement in the program: file and line, taken where a
-// statement helper is called. Diagnostics may name it in brackets.
+// statement helper is called. The diagnostic of a fault of the program names
+// it in brackets on the error stream.
 #pragma once
 
 namespace halmor::io {

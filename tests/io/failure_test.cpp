@@ -30,9 +30,15 @@ TEST(Quoted, EscapesControlBytesAndInvalidUtf8AndCutsInWholePieces) {
 }
 
 TEST(Diagnostic, OneLineOfAtMost300CharactersAndFaultsNamed) {
+    // What a user acts on carries no place in the program; a fault of the
+    // program does on the error stream, for its report, but not in a summary.
     const Failure f(FailureKind::MalformedValue, "not a number: \"x\"\nat answer line 3",
                     Place{"/build/src/aqueous/entry.cpp", 170});
-    EXPECT_EQ(f.diagnostic(), "halmor: not a number: \"x\" at answer line 3 [src/aqueous/entry.cpp:170]");
+    EXPECT_EQ(f.diagnostic(), "halmor: not a number: \"x\" at answer line 3");
+    EXPECT_EQ(diagnostic_text(f.data(), 292), "not a number: \"x\" at answer line 3");
+    const Failure placed(FailureKind::Fault, "unit 12 is not connected", Place{"/build/src/io/units.cpp", 90});
+    EXPECT_EQ(placed.diagnostic(), "halmor: internal fault: unit 12 is not connected [src/io/units.cpp:90]");
+    EXPECT_EQ(diagnostic_text(placed.data(), 292), "internal fault: unit 12 is not connected");
     const Failure fault(FailureKind::Fault, "unit 12 is not connected");
     EXPECT_EQ(fault.diagnostic(), "halmor: internal fault: unit 12 is not connected");
     const Failure longer(FailureKind::WriteFailed, std::string(400, 'w'), Place{"src/io/files.cpp", 9});

@@ -47,8 +47,6 @@ io::Failure failure_of(F f) {
     return io::Failure(io::FailureKind::Fault, "none");
 }
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // ---------------------------------------------------------------------------
 // Console output
 
@@ -312,15 +310,16 @@ void ask_count(io::Io& io, int& n, int& line) {
     read_list(io, kKey, n);
 }
 
-TEST(Diagnostic, NamesTheAnswerTheQuestionAndThePlace) {
+TEST(Diagnostic, NamesTheAnswerAndTheQuestionAndKeepsThePlace) {
     {
         Table t("");
         int n = 0;
         int line = 0;
         const io::Failure f = failure_of([&] { ask_count(t.io, n, line); });
         EXPECT_EQ(f.kind(), io::FailureKind::EndOfInput);
-        EXPECT_EQ(f.diagnostic(), "halmor: end of input after answer line 0, with no answer to \"How many wells ?\" "
-                                  "[tests/io/units_test.cpp:" + std::to_string(line) + "]");
+        EXPECT_EQ(f.diagnostic(), "halmor: end of input after answer line 0, with no answer to \"How many wells ?\"");
+        EXPECT_TRUE(std::string_view(f.data().where.file).ends_with("tests/io/units_test.cpp"));
+        EXPECT_EQ(f.data().where.line, static_cast<unsigned>(line));
     }
     {
         Table t("12\n3x\n");
@@ -329,8 +328,8 @@ TEST(Diagnostic, NamesTheAnswerTheQuestionAndThePlace) {
         ask_count(t.io, n, line);
         const io::Failure f = failure_of([&] { ask_count(t.io, n, line); });
         EXPECT_EQ(f.kind(), io::FailureKind::MalformedValue);
-        EXPECT_EQ(f.diagnostic(), "halmor: not an integer: \"3x\" at answer line 2, in reply to \"How many wells ?\" "
-                                  "[tests/io/units_test.cpp:" + std::to_string(line) + "]");
+        EXPECT_EQ(f.diagnostic(), "halmor: not an integer: \"3x\" at answer line 2, in reply to \"How many wells ?\"");
+        EXPECT_EQ(f.data().where.line, static_cast<unsigned>(line));
     }
     {
         // A field holding a carriage return inside a line still gives one line.
@@ -341,9 +340,7 @@ TEST(Diagnostic, NamesTheAnswerTheQuestionAndThePlace) {
         double charge = 0.0;
         const io::Failure f = failure_of([&] { read(t.io, kDbf, "(A20,F2.0)", name, charge); });
         EXPECT_EQ(f.kind(), io::FailureKind::MalformedField);
-        EXPECT_TRUE(contains(f.diagnostic(),
-                             "halmor: KESTOBAN.QVN line 1: malformed number \"\\x0d1\" in columns 21-22 ["))
-            << f.diagnostic();
+        EXPECT_EQ(f.diagnostic(), "halmor: KESTOBAN.QVN line 1: malformed number \"\\x0d1\" in columns 21-22");
     }
 }
 

@@ -80,7 +80,7 @@ TEST(Files, OneFileUnderTwoNamesIsRefusedBeforeItIsTouched) {
         const Ended e = run_typical(dir);
         EXPECT_EQ(e.status, 2);
         EXPECT_TRUE(e.err.starts_with("halmor: HALOUT.DAT is the same file as KESTOBAN.QVN, already in use by this "
-                                      "run; it was left as it is [src/run/driver.cpp:"))
+                                      "run; it was left as it is\n"))
             << e.err;
         EXPECT_EQ(dir.get("KESTOBAN.QVN"), typical("KESTOBAN.QVN"));
     }
@@ -91,7 +91,7 @@ TEST(Files, OneFileUnderTwoNamesIsRefusedBeforeItIsTouched) {
         const Ended first = run_typical(dir, 43, [&] { fs::create_hard_link(dir.path() / "HALOUT.DAT", dir.path() / "DERRUN.DAT"); });
         EXPECT_EQ(first.status, 2);
         EXPECT_TRUE(first.err.starts_with("halmor: DERRUN.DAT is the same file as HALOUT.DAT, already in use by this "
-                                          "run; it was left as it is [src/runfiles/species_list.cpp:"))
+                                          "run; it was left as it is\n"))
             << first.err;
         EXPECT_EQ(dir.get("HALOUT.DAT"), typical("expected/HALOUT.DAT"));
     }
@@ -104,11 +104,11 @@ TEST(Files, DataFilesThatAreNoRegularFilesAreRefusedAtOpening) {
         std::string diagnostic;
     } cases[] = {
         {"a FIFO", [](const Scratch& d) { ASSERT_EQ(::mkfifo((d.path() / "GAS.STO").c_str(), 0600), 0); },
-         "halmor: cannot read GAS.STO: it is a FIFO [src/run/driver.cpp:"},
+         "halmor: cannot read GAS.STO: it is a FIFO\n"},
         {"/dev/zero", [](const Scratch& d) { fs::create_symlink("/dev/zero", d.path() / "KESTOBAN.QVN"); },
-         "halmor: cannot read KESTOBAN.QVN: it is a character device [src/run/driver.cpp:"},
+         "halmor: cannot read KESTOBAN.QVN: it is a character device\n"},
         {"a folder", [](const Scratch& d) { fs::create_directory(d.path() / "GAS.STO"); },
-         "halmor: cannot read GAS.STO: it is a folder [src/run/driver.cpp:"},
+         "halmor: cannot read GAS.STO: it is a folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +130,7 @@ TEST(Files, DataFilesAreReadOnlyAsFarAsTheDialogueReads) {
     dir.put("KESTOBAN.QVN", "header\n" + std::string(70000, 'x') + "\n" + typical("KESTOBAN.QVN"));
     const Ended e = run_typical(dir);
     EXPECT_EQ(e.status, 2);
-    EXPECT_TRUE(e.err.starts_with("halmor: KESTOBAN.QVN line 2 is longer than 64 KiB [src/aqueous/catalogue.cpp:"))
+    EXPECT_EQ(e.err, "halmor: KESTOBAN.QVN line 2 is longer than 64 KiB\n")
         << e.err;
 
     // ... but never met after the last line the dialogue reads: here the
@@ -156,7 +156,7 @@ TEST(Files, TheFolderRemovedDuringTheRun) {
     // Gone just before the run-file menu is answered.
     const Ended e = run_typical(dir, 43, [&] { fs::remove_all(dir.path()); });
     EXPECT_EQ(e.status, 2);
-    EXPECT_TRUE(e.err.starts_with("halmor: cannot create DERRUN.DAT: the folder of the run no longer exists ["))
+    EXPECT_EQ(e.err, "halmor: cannot create DERRUN.DAT: the folder of the run no longer exists\n")
         << e.err;
 }
 
@@ -168,7 +168,7 @@ TEST(Files, AReportThatCannotBeStoredEndsTheRunAtOnce) {
     const Ended e = run_typical(dir);
     EXPECT_EQ(e.status, 2);
     // At the gas question, the first read after the report: no run file is written after it.
-    EXPECT_TRUE(e.err.starts_with("halmor: cannot write HALOUT.DAT: No space left on device [src/aqueous/report.cpp:"))
+    EXPECT_EQ(e.err, "halmor: cannot write HALOUT.DAT: No space left on device\n")
         << e.err;
     EXPECT_FALSE(dir.exists("DERRUN.DAT"));
 }

@@ -87,9 +87,14 @@ TEST(Run, FileOpeningFailureEndsTheRunBeforeTheBanner) {
         EXPECT_EQ(lines_in(r.err), 1u) << r.err;
         EXPECT_TRUE(contains(r.err, c.named)) << r.err;
         EXPECT_TRUE(contains(r.err, c.cause)) << r.err;
+        // The place of the opening statement is kept with the diagnostic,
+        // for a report of a fault; a user's message does not show it.
         const int line = line_opening(c.named);
         ASSERT_GT(line, 0);
-        EXPECT_TRUE(contains(r.err, "[src/run/driver.cpp:" + std::to_string(line) + "]")) << r.err;
+        ASSERT_TRUE(r.failure.has_value());
+        EXPECT_TRUE(std::string_view(r.failure->where.file).ends_with("src/run/driver.cpp")) << r.failure->where.file;
+        EXPECT_EQ(r.failure->where.line, static_cast<unsigned>(line));
+        EXPECT_FALSE(contains(r.err, "[src/")) << r.err;
         if (!c.gas_sto && !c.kestoban) {
             EXPECT_FALSE(contains(r.err, "KESTOBAN")) << r.err;
         }
@@ -123,7 +128,10 @@ TEST(Run, EndOfInputOrMalformedAnswerAtTheFirstPrompt) {
         // The question is named by the first line of its prompt.
         EXPECT_TRUE(contains(r.err, "\"Enter highest index number of component species from KESTOBAN file;\""))
             << r.err;
-        EXPECT_TRUE(contains(r.err, "[src/aqueous/catalogue.cpp:")) << r.err;
+        ASSERT_TRUE(r.failure.has_value());
+        EXPECT_TRUE(std::string_view(r.failure->where.file).ends_with("src/aqueous/catalogue.cpp"))
+            << r.failure->where.file;
+        EXPECT_FALSE(contains(r.err, "[src/")) << r.err;
         // Nothing was written to the report yet, and nothing of the older one is left.
         EXPECT_EQ(s.get("HALOUT.DAT"), "");
     }

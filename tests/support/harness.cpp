@@ -57,6 +57,7 @@ RunResult run_in(const Scratch& dir, std::string_view answers) {
     {
         auto run = std::make_unique<Run>(console, dir.folders());
         r.status = run_dialogue(*run);
+        r.failure = run->failure;
     }
     r.out = console.out;
     r.err = console.err;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,7 @@ struct RunResult {
     int status = -1;
     std::string out;  // standard output
     std::string err;  // standard error
+    std::optional<io::Diagnostic> failure;  // what ended the run, with its place in the program
 };
 
 // Runs the program once in the scratch directory with the answers on standard input.
