@@ -61,9 +61,16 @@ BatchData load_batch_data(int dir) {
         SpeciesTables s;
         for (std::size_t i = 0; i < scan.components.size(); ++i)
             s.spname[static_cast<int>(i) + 1] = scan.components[i].name;
-        force_species(s);
         for (std::size_t i = 0; i < scan.components.size(); ++i)
+            s.gfw[static_cast<int>(i) + 1] = scan.components[i].weight;
+        force_species(s);
+        for (std::size_t i = 0; i < scan.components.size(); ++i) {
             d.catalogue.slot_names.emplace_back(s.spname[static_cast<int>(i) + 1].trimmed());
+            d.catalogue.slot_weights.push_back(s.gfw[static_cast<int>(i) + 1]);
+            d.catalogue.slot_charges.push_back(scan.components[i].charge);
+        }
+        const SpeciesTables initial;
+        for (int k = 1; k <= initial.wform.size(); ++k) d.catalogue.form_weights.push_back(initial.wform[k]);
         d.kestoban = first_lines(dir, kCatalogueFile, scan.lines_read);
     }
     io::ScriptConsole quiet("");

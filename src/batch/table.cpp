@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "batch/lab_headers.hpp"
+#include "batch/words.hpp"
 #include "io/failure.hpp"
 #include "io/text.hpp"
 #include "model/records.hpp"
@@ -27,9 +29,6 @@ namespace {
 
 using io::shortest;
 
-// A cell's value: blanks and tabs trimmed.
-constexpr std::string_view kBlanks = " \t";
-std::string_view trim(std::string_view s) { return io::trimmed(s, kBlanks); }
 std::string_view trim_right(std::string_view s) { return io::trimmed_right(s, kBlanks); }
 
 constexpr std::size_t kTitleBytes = 80;      // a title line holds 80 characters
@@ -41,41 +40,6 @@ constexpr std::size_t kShownFaults = 20;     // faults of a table a message show
 
 // A control character: C0 or DEL. A line break is one.
 bool control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
-// The rest of s after a prefix matched without regard to case, trimmed;
-// nothing when s does not start with it.
-std::optional<std::string_view> after_prefix(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size() || !same_ignoring_case(s.substr(0, prefix.size()), prefix)) return std::nullopt;
-    return trim(s.substr(prefix.size()));
-}
-
-// Edit distance between two names, letters compared without regard to case.
-std::size_t distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t change = prev[j - 1] + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, change});
-        }
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
 
 // The three candidates nearest to name, nearest first (ties in the order given).
 std::string closest(std::string_view name, const std::vector<std::string>& candidates) {
@@ -122,6 +86,7 @@ enum class Kind {
     SeparationMPaAbs,
     SeparationTempC,
     Component,
+    Meta,
     Other,
     Gas,
     Mtrys
@@ -177,6 +142,14 @@ struct Column {
     std::string header;  // as headed, trimmed
     int index = 0;       // the slot (component, mtrys) or gas slot (gas)
     std::string name;    // the species name of an other: column
+    // An amount column: the unit its heading gives (none: the row's), what
+    // a laboratory measured when it is not the slot's species, the answer of
+    // the form question the heading implies (0: none), and an alkalinity
+    // that only equivalents make a quantity of.
+    const LabUnit* unit = nullptr;
+    std::optional<Measured> measured;
+    int form = 0;
+    bool equivalents_only = false;
 };
 
 // Why a sample name cannot name a folder, or nothing when it can.
@@ -224,7 +197,10 @@ struct TableReader::Shape {
     std::array<int, kSlots + 1> mtrys{};      // column of each slot's trial molality, or -1
     std::vector<int> gas;                     // column of each gas slot (1-based), or -1
     std::vector<int> others;                  // the other: columns in table order
+    std::vector<int> meta;                    // the columns that are not chemistry, in table order
     std::vector<TableError> errors;
+    char separator = ',';
+    BelowDetectionRule below_detection = BelowDetectionRule::Zero;
 
     void read_header(const std::vector<std::string>& header);
     RowResult work_out(const TableRow& r) const;
@@ -234,6 +210,7 @@ private:
     std::string suggestion(std::string_view name, const std::vector<std::string>& candidates) const;
     int slot_of(const HeaderNames& names, const std::string& col, std::string_view name, std::string_view prefix);
     void gas_column(const HeaderNames& names, const std::string& h, std::string_view gas_name, int c);
+    void component_column(Column& col, int c, std::string& key);
     Column header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key);
 };
 
@@ -273,10 +250,15 @@ struct Sample {
     std::array<double, 3> mixing{500.0, 0.0, 0.0};          // PFLUID, SINC, SLIM
     std::array<std::optional<double>, kSlots + 1> trial{};  // mtrys given, by slot
     bool any_trial = false;
-    std::vector<int> not_analysed;  // slots without an amount cell filled in
     std::optional<Separator> separator;
     std::optional<double> enthalpy;
     std::optional<double> steam_fraction;  // from the enthalpy, 0 when it does not boil
+    std::string input_units;
+    std::vector<std::string> below_detection;
+    std::vector<std::string> not_analysed_cells;
+    std::vector<int> not_analysed;
+    std::vector<std::pair<int, std::string>> below_detection_slots;
+    std::vector<std::string> warnings;
 
     double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
     bool by_weight() const { return unit != WaterUnit::Moles; }
@@ -312,16 +294,9 @@ public:
     }
 
     std::optional<double> number(int col) const {
-        const std::string_view s = value(col);
-        if (s.empty()) return std::nullopt;
-        double v = 0.0;
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec == std::errc::result_out_of_range)
-            throw Fault{header(col), io::quoted_text(s) + " lies outside the range of numbers"};
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-            throw Fault{header(col), io::quoted_text(s) + " is not a number"};
-        if (!std::isfinite(v)) throw Fault{header(col), io::quoted_text(s) + " is not a finite number"};
-        return v;
+        const auto v = read_number(value(col), t_.separator);
+        if (const std::string* why = std::get_if<std::string>(&v)) throw Fault{header(col), *why};
+        return std::get<std::optional<double>>(v);
     }
     std::optional<double> number(Kind k) const { return number(column_of(k)); }
 
@@ -421,46 +396,200 @@ void read_identity(const RowReader& in, Sample& s) {
     s.title2 = title_line(in, Kind::Title2, "");
 }
 
-// The water: unit, density, amounts, forms, additional species, pH and temperature.
-WaterGiven read_water(const RowReader& in, Sample& s) {
+// Several faults of one row, each told with its column.
+struct Faults {
+    std::vector<Fault> all;
+};
+
+// An amount cell read, before it is typed in the dialogue's unit.
+struct CellAmount {
+    int col = 0;
+    int slot = 0;  // 0: an additional species
+    double value = 0.0;
+    const LabUnit* unit = nullptr;
+};
+
+// The unit of the row's unit cell, or none when it is blank.
+const LabUnit* row_unit(const RowReader& in) {
+    if (in.blank(Kind::Unit)) return nullptr;
+    if (const LabUnit* u = lab_unit(in.value(Kind::Unit))) return u;
+    throw Fault{in.header(Kind::Unit), io::quoted_text(in.value(Kind::Unit)) + " is not one of " + lab_unit_names()};
+}
+
+// The cell of an amount column: its value in its unit (below detection as
+// the rule types it), or nothing when it is not analysed; what the summary
+// lists of it is noted on the way.
+std::optional<CellAmount> amount_cell(const RowReader& in, Sample& s, int col, int slot, const LabUnit* row) {
     const TableReader::Shape& t = in.table();
-    WaterGiven given;
-    s.unit = in.word(Kind::Unit, kWaterUnits);
-    if (!s.unit && !s.gas_only) throw Fault{in.header(Kind::Unit), "no unit: ppm, ppt, percent, moles or mg/l"};
-    if (!in.blank(Kind::Density)) {
-        if (s.unit != WaterUnit::MgPerLitre)
-            throw Fault{in.header(Kind::Density), "a density is given only for an analysis in mg/l"};
-        if (same_ignoring_case(in.value(Kind::Density), "Cl"))
-            s.density_from_cl = true;
-        else
-            s.density = in.number(Kind::Density);
+    const Column& c = t.columns[static_cast<std::size_t>(col)];
+    const auto read = read_amount(in.cell(col), t.separator);
+    if (const std::string* why = std::get_if<std::string>(&read)) throw Fault{in.header(col), *why};
+    const AmountCell& a = std::get<AmountCell>(read);
+    if (a.kind == CellKind::NotAnalysed) {
+        if (!in.blank(col)) s.not_analysed_cells.push_back(in.header(col));
+        if (slot > 0 && !s.gas_only) s.not_analysed.push_back(slot);
+        return std::nullopt;
     }
-
-    // Amounts, and the highest slot with a cell filled in (a 0 counts).
-    for (int slot = 1; slot <= t.nslots; ++slot) {
-        const int col = t.component[static_cast<std::size_t>(slot)];
-        if (col < 0 || in.blank(col)) {
-            if (!s.gas_only) s.not_analysed.push_back(slot);
-            continue;
+    const LabUnit* unit = c.unit ? c.unit : row;
+    if (!unit)
+        throw Fault{in.header(Kind::Unit), "no unit: give the row's unit (" + lab_unit_names() +
+                                               ") or the column's in its heading, as in \"" +
+                                               std::string(split_heading(c.header).name) + " (mg/kg)\""};
+    if (c.equivalents_only && unit->measure == Measure::Mass)
+        throw Fault{in.header(col), "alkalinity by mass says what it is measured as: head the column "
+                                    "alkalinity_as_CaCO3 or \"alkalinity (mg/L as CaCO3)\", or give it in meq"};
+    double value = a.value;
+    if (a.kind == CellKind::BelowDetection) {
+        const std::string written(in.value(col));
+        s.below_detection.push_back(in.header(col) + ": " + written);
+        value = below_detection_value(a, t.below_detection);
+        if (value == 0.0 && slot > 0 && !s.gas_only) {
+            s.not_analysed.push_back(slot);
+            s.below_detection_slots.emplace_back(slot, written);
         }
-        s.amount[static_cast<std::size_t>(slot)] = in.number(col);
-        given.highest = slot;
     }
+    return CellAmount{col, slot, value, unit};
+}
 
+// The species a typed amount of the slot stands for: its form's weight and
+// charge for slots 5 to 7, else the catalogue's.
+TypedSpecies typed_species(const TableReader::Shape& t, int slot, int form) {
+    const auto at = [](const std::vector<double>& v, int k) {
+        return k >= 1 && static_cast<std::size_t>(k) <= v.size() ? v[static_cast<std::size_t>(k - 1)] : 0.0;
+    };
+    if (slot == 0) return {};
+    if (slot >= 5 && slot <= 7 && form > 0) {
+        const int first = slot == 5 ? 0 : slot == 6 ? 5 : 8;  // forms of slot 5: 1..5, 6: 6..8, 7: 9..10
+        return {at(t.data.form_weights, first + form), form_charge(slot, form)};
+    }
+    return {at(t.data.slot_weights, slot), at(t.data.slot_charges, slot)};
+}
+
+// The forms of slots 5 to 7: the carbonate_as, sulfide_as and silica_as
+// cells, or what an amount column's heading implies; the two must agree.
+void read_forms(const RowReader& in, WaterGiven& given, const std::vector<CellAmount>& cells) {
+    const TableReader::Shape& t = in.table();
     given.forms[1] = in.word(Kind::CarbonateAs, kCarbonate);
     given.forms[2] = in.word(Kind::SulfideAs, kSulfide);
     given.forms[3] = in.word(Kind::SilicaAs, kSilica);
-
-    for (int col : t.others) {
-        const std::optional<double> v = in.number(col);
-        if (v) s.others.emplace_back(t.columns[static_cast<std::size_t>(col)].name, *v);
+    for (const CellAmount& a : cells) {
+        const Column& c = t.columns[static_cast<std::size_t>(a.col)];
+        if (a.slot < 5 || a.slot > 7 || c.form == 0) continue;
+        std::optional<int>& f = given.forms[static_cast<std::size_t>(a.slot - 4)];
+        const Kind k = kFormColumns[static_cast<std::size_t>(a.slot - 5)].first;
+        if (f && *f != c.form)
+            throw Fault{in.header(k), "the column " + io::quoted_text(c.header) + " gives its amount as another form "
+                                      "than " + io::quoted_text(in.value(k)) + "; leave the cell blank"};
+        f = c.form;
     }
+}
+
+// The density cell: a number in g/cm3, or Cl.
+RowDensity read_density(const RowReader& in, Sample& s) {
+    RowDensity d;
+    if (in.blank(Kind::Density)) return d;
+    d.given = true;
+    if (same_ignoring_case(in.value(Kind::Density), "Cl"))
+        d.from_chloride = s.density_from_cl = true;
+    else
+        s.density = in.number(Kind::Density);
+    return d;
+}
+
+// The amounts typed in the row's dialogue unit.
+void type_amounts(const RowReader& in, Sample& s, const WaterGiven& given, const std::vector<CellAmount>& cells) {
+    const TableReader::Shape& t = in.table();
+    Faults faults;
+    for (const CellAmount& a : cells) {
+        const Column& c = t.columns[static_cast<std::size_t>(a.col)];
+        const int form = a.slot >= 5 && a.slot <= 7 ? given.forms[static_cast<std::size_t>(a.slot - 4)].value_or(0) : 0;
+        const double density = s.density.value_or(0.0);
+        const auto typed = typed_amount(a.value, *a.unit, *s.unit, density, typed_species(t, a.slot, form), c.measured);
+        if (const std::string* why = std::get_if<std::string>(&typed)) {
+            faults.all.push_back({in.header(a.col), *why});
+            continue;
+        }
+        if (a.slot > 0)
+            s.amount[static_cast<std::size_t>(a.slot)] = std::get<double>(typed);
+        else
+            s.others.emplace_back(c.name, std::get<double>(typed));
+    }
+    if (!faults.all.empty()) throw faults;
+}
+
+// The units the amounts were given in, each once, in table order.
+std::string input_units(const std::vector<CellAmount>& cells) {
+    std::vector<std::string_view> seen;
+    std::string out;
+    for (const CellAmount& a : cells) {
+        if (std::find(seen.begin(), seen.end(), a.unit->name) != seen.end()) continue;
+        seen.push_back(a.unit->name);
+        out += (out.empty() ? "" : ", ") + std::string(a.unit->name);
+    }
+    return out;
+}
+
+// The amount cells of the row, every fault of them together.
+std::vector<CellAmount> amount_cells(const RowReader& in, Sample& s, WaterGiven& given, const LabUnit* row) {
+    const TableReader::Shape& t = in.table();
+    std::vector<CellAmount> cells;
+    Faults faults;
+    const auto take = [&](int col, int slot) {
+        try {
+            if (const auto a = amount_cell(in, s, col, slot, row)) {
+                cells.push_back(*a);
+                if (slot > 0) given.highest = slot;
+            }
+        } catch (const Fault& f) {
+            // A fault of the row's unit is told once.
+            if (std::none_of(faults.all.begin(), faults.all.end(),
+                             [&](const Fault& g) { return g.column == f.column && g.message == f.message; }))
+                faults.all.push_back(f);
+        }
+    };
+    for (int slot = 1; slot <= t.nslots; ++slot) {
+        const int col = t.component[static_cast<std::size_t>(slot)];
+        if (col >= 0)
+            take(col, slot);
+        else if (!s.gas_only)
+            s.not_analysed.push_back(slot);
+    }
+    for (int col : t.others) take(col, 0);
+    if (!faults.all.empty()) throw faults;
+    return cells;
+}
+
+// The water: unit, density, amounts, forms, additional species, pH and temperature.
+WaterGiven read_water(const RowReader& in, Sample& s) {
+    WaterGiven given;
+    const LabUnit* row = row_unit(in);
+    const RowDensity density = read_density(in, s);
+    const std::vector<CellAmount> cells = amount_cells(in, s, given, row);
+    s.input_units = input_units(cells);
+    std::vector<CellUnit> units;
+    bool headed = false;  // a heading gives a unit
+    for (const CellAmount& a : cells) {
+        units.push_back({in.header(a.col), a.unit});
+        headed = headed || in.table().columns[static_cast<std::size_t>(a.col)].unit;
+    }
+    if (!units.empty() || row || !s.gas_only) {
+        const auto unit = dialogue_unit(units, row, density);
+        if (const std::string* why = std::get_if<std::string>(&unit))
+            throw Fault{in.header(Kind::Unit), *why == "no unit" ? "no unit: " + lab_unit_names() : *why};
+        s.unit = std::get<WaterUnit>(unit);
+    }
+    // A density goes with mg/l; a table that names its units in the headings
+    // may give one for the conversions and the warnings alone.
+    if (density.given && s.unit != WaterUnit::MgPerLitre && !headed)
+        throw Fault{in.header(Kind::Density), "a density is given only for an analysis in mg/l"};
+    read_forms(in, given, cells);
+    type_amounts(in, s, given, cells);
 
     if (!s.gas_only) {
         s.ph = in.required(Kind::PH, "pH");
         s.tempc = in.required(Kind::TempC, "temperature");
+        s.warnings = implausible(s.ph, s.tempc, s.density);
     }
-
     return given;
 }
 
@@ -805,6 +934,7 @@ std::string unit_as_given(const RowReader& in) {
     const std::string_view v = in.value(Kind::Unit);
     for (const auto& [name, unit] : kWaterUnits)
         if (same_ignoring_case(v, name)) return std::string(name_of(unit));
+    if (const LabUnit* u = lab_unit(v)) return std::string(u->name);
     return std::string(v);
 }
 
@@ -824,13 +954,24 @@ RowResult TableReader::Shape::work_out(const TableRow& r) const {
         job.gas_only = s.gas_only;
         job.derrun = s.derrun;
         job.pluvrun = s.pluvrun;
-        job.not_analysed = s.not_analysed;
         job.separator = s.separator;
         job.discharge_enthalpy = s.enthalpy;
         job.steam_fraction = s.steam_fraction;
+        for (int col : meta) job.meta.emplace_back(columns[static_cast<std::size_t>(col)].header, in.value(col));
+        job.input_units = s.input_units;
+        job.below_detection = s.below_detection;
+        job.not_analysed_cells = s.not_analysed_cells;
+        job.not_analysed = s.not_analysed;
+        job.below_detection_slots = s.below_detection_slots;
+        job.warnings = s.warnings;
         return job;
     } catch (const Fault& f) {
-        return RowError{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.column, f.message};
+        return RowError{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.column, f.message, {}};
+    } catch (const Faults& f) {
+        RowError e{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.all.front().column,
+                   f.all.front().message, {}};
+        for (std::size_t k = 1; k < f.all.size(); ++k) e.more.emplace_back(f.all[k].column, f.all[k].message);
+        return e;
     }
 }
 
@@ -910,6 +1051,49 @@ void TableReader::Shape::gas_column(const HeaderNames& names, const std::string&
         gas[static_cast<std::size_t>(found.front())] = c;
 }
 
+// An amount column, as the database names its species or as a laboratory
+// writes it ("Na (mg/kg)", "SO4", "B", "NH4-N", "alkalinity (mg/L as
+// CaCO3)"); keyed by its slot, so that two names of one slot are found.
+void TableReader::Shape::component_column(Column& col, int c, std::string& key) {
+    const std::string& h = col.header;
+    col.kind = Kind::Component;
+    key = "component:" + h;
+    const Heading heading = split_heading(h);
+    if (!heading.unit_text.empty() && !heading.unit) {
+        header_fault(h, "the unit " + io::quoted_text(heading.unit_text) + " of the column " + io::quoted_text(h) +
+                            " is none the batch knows; the units: " + lab_unit_names());
+        return;
+    }
+    std::vector<SlotSpecies> slots;
+    slots.reserve(static_cast<std::size_t>(nslots));
+    for (int slot = 1; slot <= nslots; ++slot)
+        slots.push_back({trim_right(data.slot_names[static_cast<std::size_t>(slot - 1)])});
+    const ComponentMatch m = match_component(heading.name, heading.as, slots);
+    if (!m.error.empty()) {
+        header_fault(h, m.error);
+        return;
+    }
+    if (!m.component) {
+        std::vector<std::string_view> fixed_names;
+        for (const FixedColumn& f : kFixed) fixed_names.push_back(f.name);
+        header_fault(h, "the column " + io::quoted_text(h) +
+                            " is no column of the table and names no component of KESTOBAN.QVN" +
+                            (errors.size() >= kShownFaults
+                                 ? std::string()
+                                 : "; the closest names: " +
+                                       closest_names(heading.name.substr(0, std::min(heading.name.size(), kSampleChars)),
+                                                     slots, fixed_names)));
+        return;
+    }
+    col.index = m.component->slot;
+    col.unit = heading.unit;
+    col.measured = m.component->measured;
+    col.form = m.component->form;
+    col.equivalents_only = m.component->equivalents_only;
+    key = "component:" + std::to_string(col.index);
+    component[static_cast<std::size_t>(col.index)] = c;
+}
+
 // Column c of the header: its kind and what it names; the key by which a
 // repeat of it is found (empty for a column without a header).
 Column TableReader::Shape::header_column(const HeaderNames& names, std::string_view cell, int c, std::string& key) {
@@ -947,11 +1131,16 @@ Column TableReader::Shape::header_column(const HeaderNames& names, std::string_v
         key = "mtrys:" + std::string(*trial_name);
         col.index = slot_of(names, h, *trial_name, "mtrys:");
         if (col.index > 0) mtrys[static_cast<std::size_t>(col.index)] = c;
+    } else if (const auto meta_name = metadata_name(h)) {
+        col.kind = Kind::Meta;
+        col.name = std::string(*meta_name);
+        key = "meta:" + lowered(col.name);
+        if (col.name.empty())
+            header_fault(h, "a meta: column must name what it holds");
+        else
+            meta.push_back(c);
     } else {
-        col.kind = Kind::Component;
-        key = "component:" + h;
-        col.index = slot_of(names, h, h, "");
-        if (col.index > 0) component[static_cast<std::size_t>(col.index)] = c;
+        component_column(col, c, key);
     }
     return col;
 }
@@ -1026,6 +1215,8 @@ struct TableReader::Reading {
     bool out_of_memory = false;
     std::optional<TableError> fault;  // where the reading stopped
     std::string block;
+    char forced_separator = 0;  // the separator asked for; 0: found from the first line
+    char separator = ',';
 
     // The reading stops at the current record; column: the field at fault,
     // or none when the fault lies in no one field.
@@ -1111,19 +1302,36 @@ struct TableReader::Reading {
         if (used != block.size()) parse_fault();
     }
 
-    // The first block, with a byte-order mark at its start left out; false
-    // when nothing is left of it but the source goes on.
+    // The first block, from the table's first line whole: its encoding
+    // checked, its separator found (or forced), a byte-order mark and an
+    // Excel "sep=" line left out; false when nothing is left of it but the
+    // source goes on, or the table cannot be read.
     bool start() {
-        constexpr std::string_view kBom = "\xEF\xBB\xBF";
         block.clear();
         std::string piece(kReadBlock, '\0');
         bool more = true;
-        while (block.size() < kBom.size() && more) {
-            const std::size_t n = source.read(piece.data(), piece.size());
+        std::optional<Dialect> dialect;
+        while (!dialect && !fault) {
+            const std::size_t n = more ? source.read(piece.data(), piece.size()) : 0;
             block.append(piece, 0, n);
             more = n > 0;
+            if (const Encoding e = encoding_of(std::string_view(block).substr(0, 4)); e != Encoding::Utf8) {
+                stop(std::nullopt, refusal(e));
+                return false;
+            }
+            const auto found = detect_dialect(block, !more || block.size() > kRowLimit, forced_separator);
+            if (const std::string* why = std::get_if<std::string>(&found)) stop(std::nullopt, *why);
+            else dialect = std::get<std::optional<Dialect>>(found);
         }
-        if (std::string_view(block).substr(0, kBom.size()) == kBom) block.erase(0, kBom.size());
+        if (fault) return false;
+        // NUL bytes further on in the first block.
+        if (encoding_of(block) != Encoding::Utf8) {
+            stop(std::nullopt, refusal(encoding_of(block)));
+            return false;
+        }
+        separator = dialect->separator;
+        csv_set_delim(&parser, static_cast<unsigned char>(separator));
+        block.erase(0, dialect->header_offset);
         return !block.empty() || !more;
     }
 
@@ -1155,16 +1363,19 @@ struct TableReader::Reading {
     }
 };
 
-TableReader::TableReader(ByteSource& source, DataCatalogue data)
+TableReader::TableReader(ByteSource& source, DataCatalogue data, Options options)
     : shape_(std::make_unique<Shape>()), reading_(std::make_unique<Reading>(source)) {
     Shape& t = *shape_;
     t.data = std::move(data);
+    t.below_detection = options.below_detection;
     t.nslots = static_cast<int>(std::min<std::size_t>(t.data.slot_names.size(), kSlots));
     t.ngas = static_cast<int>(t.data.gas_names.size());
     t.data.gas_slots.resize(t.data.gas_names.size());
 
     Reading& r = *reading_;
+    r.forced_separator = options.separator;
     r.fill();
+    t.separator = r.separator;
     if (r.ready.empty()) {
         if (r.fault) {
             TableError e = *r.fault;
@@ -1272,9 +1483,9 @@ struct Table::Impl {
     std::vector<TableError> errors;
 };
 
-Table::Table(std::string_view csv, DataCatalogue data) {
+Table::Table(std::string_view csv, DataCatalogue data, TableReader::Options options) {
     auto impl = std::make_shared<Impl>(csv);
-    impl->reader = std::make_unique<TableReader>(impl->source, std::move(data));
+    impl->reader = std::make_unique<TableReader>(impl->source, std::move(data), options);
     impl->errors = impl->reader->header_errors();
     if (impl->errors.empty()) {
         while (std::optional<TableRow> r = impl->reader->next()) impl->rows.push_back(std::move(*r));

@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "batch/lab_cells.hpp"
 #include "interpret/reservoir.hpp"
 #include "model/analysis_units.hpp"
 
@@ -27,6 +29,13 @@ struct DataCatalogue {
     // slots 19, 20, 24 and 25 (Au+, Hg++, Sb+++, As+++); n is the number of
     // component lines the database has from its H+ line on, at most 70.
     std::vector<std::string> slot_names;
+    // slot_weights[i - 1] and slot_charges[i - 1]: the formula weight (g/mol)
+    // and the charge of slot i as a run takes them; form_weights[k - 1] the
+    // weight of the k-th alternative form of slots 5 to 7 (CO3 ... Si). A
+    // unit that needs a weight the catalogue does not give refuses the cell.
+    std::vector<double> slot_weights;
+    std::vector<double> slot_charges;
+    std::vector<double> form_weights;
     // gas_names[j - 1] is GAS.STO's name of gas slot j without its trailing
     // blanks; gas slot 1 is the H2O gas, which the dialogue never prompts.
     std::vector<std::string> gas_names;
@@ -49,15 +58,28 @@ struct Job {
     bool gas_only = false;          // gas calculations only: no water analysis, no run files
     RunFile derrun = RunFile::No;
     RunFile pluvrun = RunFile::No;
-    // The component slots the row gives no amount for: a blank cell, or no
-    // column for it. Typed as 0 in the dialogue, they count as not analysed
-    // in the summary (a cell holding 0 is analysed and absent).
-    std::vector<int> not_analysed;
     // Where the discharge was separated (a separation pressure or temperature
     // column), and its enthalpy when given; the steam fraction from it.
     std::optional<Separator> separator;
     std::optional<double> discharge_enthalpy;  // kJ/kg
     std::optional<double> steam_fraction;      // max(0, y) of the enthalpy at the separator
+    // The cells that are not chemistry, as headed and as written, in table order.
+    std::vector<std::pair<std::string, std::string>> meta;
+    // The units the row's amounts were given in, as the table names them
+    // ("mg/kg, mg/L"); the dialogue's unit they became is `unit`.
+    std::string input_units;
+    // The amount cells below detection ("Mg (mg/kg): <0.01") and not analysed
+    // ("NH4-N (mg/kg)"), as headed.
+    std::vector<std::string> below_detection;
+    std::vector<std::string> not_analysed_cells;
+    // The component slots the row gives no amount for (a blank cell, or no
+    // column for it), and those below detection typed as 0: typed as 0 in the
+    // dialogue, they count as not analysed in the figures.
+    std::vector<int> not_analysed;
+    // Of these, the slots below detection, each with its cell ("<0.01", "n.d.").
+    std::vector<std::pair<int, std::string>> below_detection_slots;
+    // Values possible but unlikely for a water.
+    std::vector<std::string> warnings;
 };
 
 // A row that cannot run; the other rows go on.
@@ -67,6 +89,8 @@ struct RowError {
     std::string unit;    // the unit's name when the unit cell names one, else the cell as written
     std::string column;  // the column at fault, as headed
     std::string message;
+    // Faults of further cells of the row: column and message each.
+    std::vector<std::pair<std::string, std::string>> more;
 };
 
 // A fault of the table as a whole: no row of it runs.
@@ -135,8 +159,16 @@ public:
     static constexpr std::size_t kRowLimit = std::size_t{1024} * 1024;
     static constexpr std::size_t kColumnLimit = std::size_t{64} * 1024;
 
+    // How cells are read: the separator (0: found from the table's first
+    // line), and how a value below detection is typed.
+    struct Options {
+        char separator = 0;
+        BelowDetectionRule below_detection = BelowDetectionRule::Zero;
+    };
+
     // Reads up to the end of the header. A Failure when the source fails.
-    TableReader(ByteSource& source, DataCatalogue data);
+    TableReader(ByteSource& source, DataCatalogue data, Options options);
+    TableReader(ByteSource& source, DataCatalogue data) : TableReader(source, std::move(data), Options{}) {}
     ~TableReader();
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
@@ -171,7 +203,7 @@ private:
 // The table read whole: its faults, or its sample rows.
 class Table {
 public:
-    Table(std::string_view csv, DataCatalogue data);
+    Table(std::string_view csv, DataCatalogue data, TableReader::Options options = {});
 
     // Faults of the whole table (in its header, or where its reading
     // stopped); when there are any, the table has no rows.

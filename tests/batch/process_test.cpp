@@ -162,7 +162,7 @@ TEST(BatchFolder, ForceReplacesABatchsFolderWhole) {
     ASSERT_EQ(p.run({"--batch", "t.csv", "--plot"}).status, 0);
     p.dir.put("batch/KV-12/notes.txt", "notes\n");
 
-    p.dir.put("t.csv", kHead + "KV-12,ppb,1250,35.5,780,125,7.0,25.0,yes\n" + row("X"));
+    p.dir.put("t.csv", kHead + "KV-12,ppq,1250,35.5,780,125,7.0,25.0,yes\n" + row("X"));
     const ProcessResult again = p.run({"--batch", "t.csv"});
     EXPECT_EQ(again.status, 2);
     EXPECT_EQ(again.err, "halmor: batch holds an earlier batch; give --force to replace it\n");
@@ -528,7 +528,10 @@ TEST(BatchTable, ReadAsAStreamWithBoundedCells) {
         s.args = {"--batch", "zeros.csv", "--out", "zeros"};
         const ProcessResult z = run_process(p.path().string(), s);
         EXPECT_EQ(z.status, 2);
-        EXPECT_EQ(z.err, "halmor: zeros.csv row 1, column 1: the cell is longer than 65,536 bytes\n");
+        EXPECT_EQ(z.err,
+                  "halmor: zeros.csv row 1: the table holds NUL bytes, so it is UTF-16 (\"Unicode text\") or no text: "
+                  "save it as CSV in UTF-8 (in a spreadsheet: Save As, \"CSV UTF-8\"; in a text editor: encoding "
+                  "UTF-8) and run again\n");
         EXPECT_FALSE(fs::exists(p.path() / "zeros"));
     }
     const ProcessResult l = p.run({"--batch", "long.csv", "--out", "long"});
@@ -665,7 +668,7 @@ TEST(BatchMessages, AFullDiskStopsTheBatchAndNamesTheFailures) {
     const std::string table = head + "\n" + big + "\n" + small + "\n";
     const Place sizes;
     sizes.dir.put("t.csv", table);
-    sizes.dir.put("bad.csv", "sample,unit,pH,temp_C\nTD,ppb,7,25\n");
+    sizes.dir.put("bad.csv", "sample,unit,pH,temp_C\nTD,ppq,7,25\n");
     ASSERT_EQ(sizes.run({"--batch", "t.csv", "--out", "full"}).status, 0);
     ASSERT_EQ(sizes.run({"--batch", "bad.csv", "--out", "one"}).status, 2);
     ASSERT_TRUE(fs::exists(sizes.path() / "full" / "TD" / "HALOUT.DAT") &&

@@ -225,7 +225,7 @@ TEST(Batch, ErrorRowsAreToldAndLeaveNoFolder) {
     const std::string table =
         "sample,unit,Cl-,Na+,pH,temp_C\n"
         "good,ppm,100,60,7,25\n"
-        "bad-unit,ppb,100,60,7,25\n"
+        "bad-unit,ppq,100,60,7,25\n"
         "bad-number,ppm,1O0,60,7,25\n"
         "no-ph,ppm,100,60,,25\n"
         "good,ppm,100,60,7,25\n"

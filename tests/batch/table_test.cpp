@@ -427,7 +427,7 @@ TEST(BatchTable, RowErrorsNameTheirRowAndColumn) {
     const std::vector<Case> cases{
         {{{"sample", "letter"}, {"Cl-", "12a"}}, 2, "Cl-", "not a number"},
         {{{"sample", "no-unit"}, {"unit", ""}}, 3, "unit", "no unit"},
-        {{{"sample", "ppb"}, {"unit", "ppb"}}, 4, "unit", "not one of"},
+        {{{"sample", "ppq"}, {"unit", "ppq"}}, 4, "unit", "not one of"},
         {{{"sample", "a/b"}}, 5, "sample", "letters, digits"},
         {{{"sample", ".hidden"}}, 6, "sample", "dot"},
         {{{"sample", std::string(65, 'x')}}, 7, "sample", "65 characters"},
@@ -585,7 +585,7 @@ TEST(BatchTable, TableErrorsStopTheWholeTable) {
         std::string says;
     };
     const std::vector<Case> cases{
-        {"sample,unit,Na\nx,ppm,1\n", 1, "Na", "\"Na+\""},
+        {"sample,unit,Nax\nx,ppm,1\n", 1, "Nax", "\"Na+\""},
         {"sample,unit,Temp\nx,ppm,1\n", 1, "Temp", "\"temp_C\""},
         {"sample,unit,mtrys:Nax\nx,ppm,1\n", 1, "mtrys:Nax", "\"Na+\""},
         {"sample,gas:CO3\nx,1\n", 1, "gas:CO3", "\"CO2\""},
