@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "batch/runner.hpp"
 #include "app/check.hpp"
@@ -17,6 +18,7 @@
 #include "run/run.hpp"
 #include "summary/run_summary.hpp"
 #include "app/version.hpp"
+#include "io/console.hpp"
 #include "io/failure.hpp"
 #include "io/text.hpp"
 #include "io/writing.hpp"
@@ -28,7 +30,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: halmor                      the dialogue, as it has always run\n"
     "       halmor --summary FILE [--plot]\n"
-    "       halmor --batch TABLE.csv [--out DIR] [--jobs N] [--force] [--plot]\n"
+    "       halmor --batch TABLE.csv [--out DIR] [--jobs N] [--force] [--plot] [--summary-only]\n"
+    "                    [--delimiter , | ; | tab] [--below-detection zero|half|limit]\n"
     "       halmor --check\n"
     "       halmor --steam PRESSURE [ENTHALPY]\n"
     "       halmor --help | --version\n"
@@ -48,6 +51,11 @@ constexpr const char* kUsage =
     "  --out DIR          the folder of a batch (default: batch)\n"
     "  --jobs N           samples of a batch run at a time (default 1; 0: one per core; at most 4 per core)\n"
     "  --force            let a batch replace the folder of an earlier batch, whole\n"
+    "  --summary-only     a batch writes its summary (and --plot's figures) without the sample folders\n"
+    "  --delimiter D      the separator of the table's cells: , ; or tab (default: found from its\n"
+    "                     first line, or an Excel sep= line)\n"
+    "  --below-detection R  how a batch types a value below detection (<0.01, n.d.): zero (absent,\n"
+    "                     the default), half (half the limit) or limit\n"
     "  --plot             draw na-k-mg.svg, cl-so4-hco3.svg and temperatures.svg beside the summary\n"
     "  --check            read KESTOBAN.QVN and GAS.STO as a run would and tell every problem\n"
     "                     by file and line; nothing is written\n"
@@ -150,6 +158,22 @@ int steam_at(const std::string& pressure, const std::string& enthalpy, io::Conso
     return 0;
 }
 
+// The data files read and checked once, as --check reads them, before a
+// batch runs a row: a file that is not usable ends the batch with the
+// check's report on the error stream, and nothing is written.
+int check_before_batch(io::Console& console) {
+    io::ScriptConsole report("");
+    if (check_data_files(AT_FDCWD, report) == 0) return 0;
+    std::string_view text = report.out;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        console.error_line(io::diagnostic_line(
+            io::Diagnostic{io::FailureKind::DoesNotFit, std::string(text.substr(0, end)), {}}));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return 2;
+}
+
 // The options as given.
 struct Options {
     bool check = false;
@@ -163,13 +187,22 @@ struct Options {
     bool batch_given = false;
     bool out_given = false;
     bool jobs_given = false;
+    bool cells_given = false;  // --summary-only, --delimiter or --below-detection
 };
+
+// The value of --below-detection, or nothing.
+std::optional<batch::BelowDetectionRule> below_detection_rule(std::string_view name) {
+    for (const auto& [word, rule] : batch::kBelowDetectionRules)
+        if (word == name) return rule;
+    return std::nullopt;
+}
 
 std::string wrong_combination(const Options& o);
 
 // Parses the arguments with getopt_long; the empty string, or what is wrong.
 std::string parse(int argc, char** argv, Options& o) {
-    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck, kSteam };
+    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck, kSteam, kSummaryOnly, kDelimiter,
+           kBelow };
     static constexpr option kLong[] = {
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, kShowVersion},
@@ -181,6 +214,9 @@ std::string parse(int argc, char** argv, Options& o) {
         {"plot", no_argument, nullptr, kPlot},
         {"check", no_argument, nullptr, kCheck},
         {"steam", required_argument, nullptr, kSteam},
+        {"summary-only", no_argument, nullptr, kSummaryOnly},
+        {"delimiter", required_argument, nullptr, kDelimiter},
+        {"below-detection", required_argument, nullptr, kBelow},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long keeps its place in the C library's optind: the command line
@@ -213,6 +249,21 @@ std::string parse(int argc, char** argv, Options& o) {
             case kForce: o.batch.force = true; break;
             case kPlot: o.plot = true; break;
             case kCheck: o.check = true; break;
+            case kSummaryOnly: o.batch.summary_only = o.cells_given = true; break;
+            case kDelimiter: {
+                const std::optional<char> sep = batch::separator_of(arg);
+                if (!sep) return "--delimiter takes , ; or tab: " + arg;
+                o.batch.cells.separator = *sep;
+                o.cells_given = true;
+                break;
+            }
+            case kBelow: {
+                const auto rule = below_detection_rule(arg);
+                if (!rule) return "--below-detection takes zero, half or limit: " + arg;
+                o.batch.cells.below_detection = *rule;
+                o.cells_given = true;
+                break;
+            }
             case kSteam: o.steam = arg.empty() ? " " : arg; break;
             // As GNU programs say it.
             case ':': return std::string("option '") + argv[optind - 1] + "' requires an argument";
@@ -232,8 +283,8 @@ std::string wrong_combination(const Options& o) {
     if (o.out_given && o.batch.out.empty()) return "--out names the batch's folder: an empty name names none";
     if (!o.steam.empty() && (o.check || !o.summary.empty() || !o.batch.table.empty() || o.plot))
         return "--steam works alone: it takes no other option";
-    if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force))
-        return "--out, --jobs and --force go with --batch";
+    if (o.batch.table.empty() && (o.out_given || o.jobs_given || o.batch.force || o.cells_given))
+        return "--out, --jobs, --force, --summary-only, --delimiter and --below-detection go with --batch";
     if (!o.batch.table.empty() && !o.summary.empty()) return "--batch writes its own summary: leave out --summary";
     if (o.check && (!o.summary.empty() || !o.batch.table.empty() || o.plot))
         return "--check reads the data files alone: it takes no other option";
@@ -263,6 +314,7 @@ int run_options(Options& o, io::Console& console) {
     if (!o.batch.table.empty()) {
         o.batch.plot = o.plot;
         o.batch.version = kVersion;
+        if (check_before_batch(console) != 0) return 2;
         return run_batch(o.batch, console);
     }
     return dialogue_with_summary(o.summary, o.plot, console);

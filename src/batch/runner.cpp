@@ -252,7 +252,11 @@ std::string place_in_table(int row, const std::string& column) {
     return s + ", " + (column.starts_with("column ") ? "" : "column ") + io::escaped_text(column);
 }
 
-std::string row_status(const batch::RowError& e) { return place_in_table(e.row, e.column) + ": " + e.message; }
+std::string row_status(const batch::RowError& e) {
+    std::string s = place_in_table(e.row, e.column) + ": " + e.message;
+    for (const auto& [column, message] : e.more) s += "; column " + io::escaped_text(column) + ": " + message;
+    return s;
+}
 
 // A sample that did not run: its name, why, and its unit; with --plot, its
 // place in the figures' lists of samples not drawn.
@@ -274,8 +278,17 @@ RunInfo info_of(const batch::Job& job, const BatchData& data) {
     RunInfo info;
     info.sample = job.sample;
     info.unit = job.unit ? std::string(name_of(*job.unit)) : "";
-    for (int slot : job.not_analysed)
-        info.not_analysed.push_back({slot, data.catalogue.slot_names[static_cast<std::size_t>(slot - 1)]});
+    for (int slot : job.not_analysed) {
+        Unanalysed u{slot, data.catalogue.slot_names[static_cast<std::size_t>(slot - 1)], "not analysed"};
+        for (const auto& [below, cell] : job.below_detection_slots)
+            if (below == slot) u.why = "below detection (" + cell + ")";
+        info.not_analysed.push_back(std::move(u));
+    }
+    info.meta = job.meta;
+    info.input_units = job.input_units;
+    info.below_detection = job.below_detection;
+    info.not_analysed_cells = job.not_analysed_cells;
+    info.table_warnings = job.warnings;
     info.separator = job.separator;
     info.discharge_enthalpy = job.discharge_enthalpy;
     if (job.separator) info.volatile_slots = data.volatile_slots;
@@ -297,8 +310,14 @@ bool folder_failure(io::FailureKind k) {
 class Batch {
 public:
     Batch(const BatchData& data, batch::TableReader& reader, int work, SummaryFiles& summary,
-          const Interrupts& interrupts, bool plot)
-        : data_(data), reader_(reader), work_(work), summary_(summary), interrupts_(interrupts), plot_(plot) {}
+          const Interrupts& interrupts, bool plot, bool summary_only)
+        : data_(data),
+          reader_(reader),
+          work_(work),
+          summary_(summary),
+          interrupts_(interrupts),
+          plot_(plot),
+          summary_only_(summary_only) {}
 
     void run(unsigned jobs);
 
@@ -318,6 +337,7 @@ private:
     void next_rows();
     Finished run_row(const batch::TableRow& row);
     Finished run_job(const batch::Job& job);
+    Finished run_in(const batch::Job& job, RunInfo info, int dir);
     void deposit(std::size_t index, Finished f);
     void to_summary(Finished& f);
     bool stopping() const { return stop_.load() || interrupts_.signal() != 0; }
@@ -329,6 +349,7 @@ private:
     SummaryFiles& summary_;
     const Interrupts& interrupts_;
     const bool plot_;
+    const bool summary_only_;
     std::size_t window_ = 16;
     bool show_progress_ = false;
 
@@ -435,36 +456,48 @@ Finished Batch::run_row(const batch::TableRow& row) {
 }
 
 Finished Batch::run_job(const batch::Job& job) {
-    RunInfo info = info_of(job, data_);
+    const RunInfo info = info_of(job, data_);
     const std::string row = "row " + std::to_string(job.row) + ": ";
-    // The status says why; a stop's cause says it without the place in the
-    // program's source, which is for the summary's readers.
-    const auto fail = [&](const std::string& why, Stop stops, const std::string& cause = "") {
-        batch::remove_tree(work_, job.folder);
-        if (stops != Stop::None) stop(stops, row + (cause.empty() ? why : cause));
-        return failed_sample(job.sample, row + why, info.unit, plot_);
-    };
+    if (summary_only_) return run_in(job, info, -1);
     // The folder is new in the batch's own new folder: nothing else is in it.
     if (::mkdirat(work_, job.folder.c_str(), 0777) != 0) {
         const int err = errno;
-        return fail("cannot make its folder: " + io::system_error_text(err), err == EEXIST ? Stop::None : Stop::Disk);
+        if (err != EEXIST) stop(Stop::Disk, row + "cannot make its folder: " + io::system_error_text(err));
+        return failed_sample(job.sample, row + "cannot make its folder: " + io::system_error_text(err), info.unit,
+                             plot_);
     }
     const int dir = ::openat(work_, job.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
         const int err = errno;
-        return fail("cannot open its folder: " + io::system_error_text(err), Stop::Disk);
+        batch::remove_tree(work_, job.folder);
+        stop(Stop::Disk, row + "cannot open its folder: " + io::system_error_text(err));
+        return failed_sample(job.sample, row + "cannot open its folder: " + io::system_error_text(err), info.unit,
+                             plot_);
     }
     const std::unique_ptr<const int, void (*)(const int*)> closing(&dir, [](const int* fd) { ::close(*fd); });
+    return run_in(job, info, dir);
+}
 
+// The run of a row in its folder dir, or with its files written nowhere (dir -1).
+Finished Batch::run_in(const batch::Job& job, RunInfo info, int dir) {
+    const std::string row = "row " + std::to_string(job.row) + ": ";
+    // The status says why; a stop's cause says it without the place in the
+    // program's source, which is for the summary's readers.
+    const auto fail = [&](const std::string& why, Stop stops, const std::string& cause = "") {
+        if (dir >= 0) batch::remove_tree(work_, job.folder);
+        if (stops != Stop::None) stop(stops, row + (cause.empty() ? why : cause));
+        return failed_sample(job.sample, row + why, info.unit, plot_);
+    };
     io::ScriptConsole console(job.answers);
     console.keep_output = false;
     console.show_warnings = true;
     RunOptions options;
     options.write_through = false;  // the folder counts only once it is complete
     options.new_files = true;
+    options.discard_files = dir < 0;
     options.catalogue = &data_.kestoban;
     options.stoichiometry = &data_.gas_sto;
-    auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir}, options);
+    auto run = std::make_unique<Run>(console, io::Folders{AT_FDCWD, dir < 0 ? AT_FDCWD : dir}, options);
     if (run_dialogue(*run) != 0) {
         const io::Diagnostic& d = *run->failure;
         const Stop stops = d.kind == io::FailureKind::OutOfMemory ? Stop::Memory
@@ -476,11 +509,12 @@ Finished Batch::run_job(const batch::Job& job) {
         return fail("the run ended after answer line " + std::to_string(console.answers_taken()) +
                         ", before its answers were all read",
                     Stop::None);
-    const int fd = io::create_new_file(dir, "answers.txt");
-    int err = fd < 0 ? errno : io::write_all(fd, job.answers);
-    if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) return fail("cannot write answers.txt: " + io::system_error_text(err), Stop::Disk);
-
+    if (dir >= 0) {
+        const int fd = io::create_new_file(dir, "answers.txt");
+        int err = fd < 0 ? errno : io::write_all(fd, job.answers);
+        if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+        if (err != 0) return fail("cannot write answers.txt: " + io::system_error_text(err), Stop::Disk);
+    }
     for (const std::string& w : run->io.warnings()) info.warnings += (info.warnings.empty() ? "" : "\n") + w;
     Finished result;
     result.ok = true;
@@ -677,7 +711,7 @@ int run_rows(const BatchOptions& o, const Teller& tell, io::Console& console, co
         tell("cannot write the summary in " + folder.path() + ": " + io::system_error_text(summary.error()));
         return 2;
     }
-    Batch b(data, reader, work, summary, interrupts, o.plot);
+    Batch b(data, reader, work, summary, interrupts, o.plot, o.summary_only);
     b.run(workers_for(o.jobs));
     const Ending ending = ending_of(b, reader, interrupts, table);
     if (!ending.complete && b.done() == 0) {
@@ -703,7 +737,7 @@ int run_batch(const BatchOptions& o, io::Console& console) {
         doing = "reading the data files";
         const BatchData data = load_batch_data(o.dir);
         doing = "reading the table's header";
-        batch::TableReader reader(source, data.catalogue);
+        batch::TableReader reader(source, data.catalogue, o.cells);
         if (!reader.header_errors().empty()) {
             tell_table_faults(tell, source.shown(), reader.header_errors(), data);
             return 2;

@@ -24,6 +24,8 @@ struct BatchOptions {
     unsigned jobs = 1;          // samples at a time; 0 for the number of cores; at most 4 per core
     bool force = false;         // an earlier batch's folder may be replaced
     bool plot = false;          // the diagrams and the temperature chart beside the summary
+    bool summary_only = false;  // the summary (and the figures) without the sample folders
+    batch::TableReader::Options cells;  // the separator of the table's cells, the below-detection rule
     std::string version;        // the program's version, as summary.json names it
 };
 

@@ -35,6 +35,7 @@ constexpr std::size_t kTitleBytes = 80;      // a title line holds 80 characters
 constexpr std::size_t kSampleChars = 64;     // longest sample name
 constexpr std::size_t kOtherNameChars = 20;  // an additional species' name field
 constexpr std::size_t kShownFaults = 20;     // faults of a table a message shows
+constexpr int kTypedDigits = 15;             // significant digits of an amount worked out from a cell
 
 // ---------------------------------------------------------------- text
 
@@ -440,7 +441,8 @@ std::optional<CellAmount> amount_cell(const RowReader& in, Sample& s, int col, i
                                     "alkalinity_as_CaCO3 or \"alkalinity (mg/L as CaCO3)\", or give it in meq"};
     double value = a.value;
     if (a.kind == CellKind::BelowDetection) {
-        const std::string written(in.value(col));
+        // As written, but for the limit's decimal separator.
+        const std::string written = a.limit ? "<" + shortest(*a.limit) : std::string(in.value(col));
         s.below_detection.push_back(in.header(col) + ": " + written);
         value = below_detection_value(a, t.below_detection);
         if (value == 0.0 && slot > 0 && !s.gas_only) {
@@ -509,10 +511,13 @@ void type_amounts(const RowReader& in, Sample& s, const WaterGiven& given, const
             faults.all.push_back({in.header(a.col), *why});
             continue;
         }
+        // Typed as a person would type the figure: to 15 significant digits,
+        // so that 1000 mg/kg at 1.001 g/cm3 is 1001 mg/l, not 1000.9999999999999.
+        const double x = io::rounded_to_digits(std::get<double>(typed), kTypedDigits);
         if (a.slot > 0)
-            s.amount[static_cast<std::size_t>(a.slot)] = std::get<double>(typed);
+            s.amount[static_cast<std::size_t>(a.slot)] = x;
         else
-            s.others.emplace_back(c.name, std::get<double>(typed));
+            s.others.emplace_back(c.name, x);
     }
     if (!faults.all.empty()) throw faults;
 }

@@ -145,6 +145,7 @@ void OutFile::line(std::string_view text) {
 }
 
 void OutFile::sync() {
+    if (fd_ < 0) block_.clear();
     if (block_.empty() || failed_) return;
     std::size_t done = 0;
     const int err = write_all(fd_, block_, done);

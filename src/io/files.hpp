@@ -67,6 +67,9 @@ public:
     // with only_new, creates it where no file of that name exists and never
     // through a link.
     OutFile(int dir, std::string_view name, bool only_new = false);
+    // A file written nowhere: its records are taken and dropped (a run whose
+    // figures alone are wanted).
+    explicit OutFile(std::string_view name) : name_(name) {}
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;

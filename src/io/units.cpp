@@ -134,7 +134,8 @@ void Io::open_unknown(int number, std::string_view name, Place where) {
     u->number = number;
     u->kind = Unit::Kind::Out;
     try {
-        u->out = std::make_unique<OutFile>(folders_.out, name, options_.new_files);
+        u->out = options_.discard_files ? std::make_unique<OutFile>(name)
+                                        : std::make_unique<OutFile>(folders_.out, name, options_.new_files);
     } catch (const Failure& f) {
         throw Failure(f.kind(), f.message(), where);
     }

@@ -37,6 +37,8 @@ struct IoOptions {
     // Data files loaded once for many runs, by the name a run opens them
     // under; any other is opened.
     std::vector<std::pair<std::string_view, const LoadedFile*>> loaded;
+    // The files a run writes go nowhere: only what it reports counts.
+    bool discard_files = false;
 };
 
 class Io {

@@ -69,6 +69,7 @@ void dialogue(Run& run) {
 io::IoOptions io_options(const RunOptions& options) {
     io::IoOptions o;
     o.write_through = options.write_through;
+    o.discard_files = options.discard_files;
     o.new_files = options.new_files;
     if (options.catalogue) o.loaded.emplace_back(kCatalogueFile, options.catalogue);
     if (options.stoichiometry) o.loaded.emplace_back(kStoichiometryFile, options.stoichiometry);

@@ -27,6 +27,8 @@ struct RunOptions {
     // The data files loaded once for many runs (a batch); nullptr: opened.
     const io::LoadedFile* catalogue = nullptr;
     const io::LoadedFile* stoichiometry = nullptr;
+    // The files the run writes go nowhere (a batch's --summary-only).
+    bool discard_files = false;
 };
 
 // The line layer's options for a run's: the data files by the names the

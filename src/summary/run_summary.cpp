@@ -327,14 +327,33 @@ void describe_geothermal_figures(Summary& summary) {
             {"Cl (%), SO4 (%), HCO3 (%)", "relative mg/kg of Cl, SO4 and HCO3, normalised to 100"}}));
 }
 
+namespace {
+
+// What a batch row tells of its cells, in a sample's details.
+void put_row_details(nlohmann::ordered_json& details, const RunInfo& info) {
+    if (!info.below_detection.empty()) details["below detection"] = info.below_detection;
+    if (!info.not_analysed_cells.empty()) details["not analysed"] = info.not_analysed_cells;
+}
+
+}  // namespace
+
 SampleRecord record_of(const RunInfo& info) {
     namespace col = summary_column;
     SampleRecord rec;
     rec.columns.emplace_back(std::string(col::kSample), info.sample);
     rec.columns.emplace_back(std::string(col::kStatus), info.status);
+    if (!info.table_warnings.empty()) {
+        std::string text;
+        for (const std::string& w : info.table_warnings) text += (text.empty() ? "" : "; ") + w;
+        rec.columns.emplace_back(std::string(col::kWarnings), text);
+    }
+    if (!info.input_units.empty()) rec.columns.emplace_back(std::string(col::kInputUnits), info.input_units);
     rec.columns.emplace_back(std::string(col::kUnit), info.unit);
-    if (!info.warnings.empty())
-        rec.details = std::make_shared<nlohmann::ordered_json>(nlohmann::ordered_json{{"warnings", info.warnings}});
+    rec.meta = info.meta;
+    nlohmann::ordered_json details = nlohmann::ordered_json::object();
+    if (!info.warnings.empty()) details["warnings"] = info.warnings;
+    put_row_details(details, info);
+    if (!details.empty()) rec.details = std::make_shared<nlohmann::ordered_json>(std::move(details));
     return rec;
 }
 
@@ -344,6 +363,7 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     const WaterReport& water = *result.water;
     RunInfo with_unit = info;
     with_unit.unit = name_of(water.unit);
+    if (charge_balance(water.sums).high) with_unit.table_warnings.emplace_back("charge balance error high");
     SampleRecord rec = record_of(with_unit);
     Json details;
     RecordBuilder b(rec, details);
@@ -370,6 +390,7 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     if (info.separator) put_reservoir(b, water, w, info);
     put_concentrations(b, w);
     if (!info.warnings.empty()) details["warnings"] = info.warnings;
+    put_row_details(details, info);
     rec.details = std::make_shared<nlohmann::ordered_json>(std::move(details));
     return rec;
 }

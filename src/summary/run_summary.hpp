@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interpret/diagrams.hpp"
@@ -25,6 +26,9 @@ namespace halmor {
 struct Unanalysed {
     int slot = 0;
     std::string name;
+    // Why it has no value: "not analysed", or "below detection (<0.01)" for
+    // a value below detection typed as absent.
+    std::string why = "not analysed";
 };
 
 // How the run went and what it was, as the summary names them.
@@ -41,6 +45,14 @@ struct RunInfo {
     // The slots of the components that leave with the steam (H+, H2O and
     // those of the gases); the others are scaled to the total discharge.
     std::vector<int> volatile_slots;
+    // What a batch row adds: its metadata cells (as headed, as written), the
+    // units its amounts were given in, its amount cells below detection and
+    // not analysed, and its values that are possible but unlikely.
+    std::vector<std::pair<std::string, std::string>> meta;
+    std::string input_units;
+    std::vector<std::string> below_detection;
+    std::vector<std::string> not_analysed_cells;
+    std::vector<std::string> table_warnings;
 };
 
 // The status of a run ended by a failure: its diagnostic, as the error

@@ -27,9 +27,9 @@ bool ends_with(std::string_view s, std::string_view end) {
 constexpr std::string_view kMolalitySuffix = " (mol/kgw)";
 constexpr std::string_view kRecombinedSuffix = " (mol/kgw, recombined)";
 
-constexpr std::array<std::string_view, 6> kLeading{summary_column::kSample, summary_column::kStatus,
-                                                   summary_column::kUnit,   summary_column::kPH,
-                                                   summary_column::kTempC,  summary_column::kDensity};
+constexpr std::array<std::string_view, 8> kLeading{
+    summary_column::kSample,     summary_column::kStatus, summary_column::kWarnings, summary_column::kInputUnits,
+    summary_column::kUnit,       summary_column::kPH,     summary_column::kTempC,    summary_column::kDensity};
 constexpr std::array<std::string_view, 5> kBalance{
     summary_column::kCations, summary_column::kAnions, summary_column::kBalanceError,
     summary_column::kBalanceErrorWithWaterIons, summary_column::kBalanceFlag};
@@ -37,8 +37,10 @@ constexpr std::array<std::string_view, 5> kBalance{
 // Where a column stands in the header: its group, and its place in a group
 // of fixed order (first appearance decides within the other groups).
 std::pair<int, std::size_t> place(std::string_view name) {
+    // The sample first, then the metadata, then the other leading columns.
+    if (name.starts_with(summary_column::kMetaMark)) return {0, 1};
     if (auto it = std::find(kLeading.begin(), kLeading.end(), name); it != kLeading.end())
-        return {0, static_cast<std::size_t>(it - kLeading.begin())};
+        return {0, it == kLeading.begin() ? 0 : static_cast<std::size_t>(it - kLeading.begin()) + 1};
     if (auto it = std::find(kBalance.begin(), kBalance.end(), name); it != kBalance.end())
         return {2, static_cast<std::size_t>(it - kBalance.begin())};
     if (ends_with(name, kRecombinedSuffix)) return {3, 0};
@@ -160,8 +162,29 @@ bool all_different(const SampleRecord& record) {
     names.reserve(record.columns.size() + 1);
     for (const auto& column : record.columns) names.emplace_back(column.first);
     names.emplace_back("details");
+    if (!record.meta.empty()) names.emplace_back("meta");
     std::sort(names.begin(), names.end());
     return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
+// The metadata of a sample: its CSV cells, marked, and its JSON object.
+void put_meta(const std::vector<std::pair<std::string, std::string>>& meta, RenderedSample& out,
+              Json::object_t& members, std::unordered_set<std::string>& taken) {
+    Json object = Json::object();
+    for (const auto& [heading, value] : meta) {
+        std::string field;
+        put_field(field, value);
+        out.cells.emplace_back(summary_column::kMetaMark + heading, std::move(field));
+        std::string_view key = heading;
+        constexpr std::string_view kPrefix = "meta:";
+        if (key.size() >= kPrefix.size() &&
+            std::equal(kPrefix.begin(), kPrefix.end(), key.begin(), [](char p, char c) {
+                return p == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            }))
+            key.remove_prefix(kPrefix.size());
+        object[std::string(key)] = value;
+    }
+    members.emplace_back(unique_name("meta", taken), std::move(object));
 }
 
 }  // namespace
@@ -183,7 +206,9 @@ CsvLayout csv_layout(const std::vector<std::string>& columns) {
     for (std::size_t k = 0; k < order.size(); ++k) {
         layout.position[order[k]] = k;
         if (k > 0) layout.header += ',';
-        put_field(layout.header, columns[order[k]]);
+        std::string_view name = columns[order[k]];
+        if (name.starts_with(summary_column::kMetaMark)) name.remove_prefix(1);
+        put_field(layout.header, name);
     }
     layout.header += "\r\n";
     return layout;
@@ -261,7 +286,9 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
         const std::string text = cell_text(value);
         if (!text.empty()) put_field(field, text);
         members.emplace_back(name, value_json(value));
+        const bool sample = name == summary_column::kSample;
         out.cells.emplace_back(std::move(name), std::move(field));
+        if (sample && !record.meta.empty()) put_meta(record.meta, out, members, taken);
     }
     if (record.details) {
         // Taken over when the record alone holds it, else copied.

@@ -31,6 +31,10 @@ struct SampleRecord {
     // A JSON object put under "details" in the sample's JSON object, such as
     // the reasons of each figure; none when null.
     std::shared_ptr<nlohmann::ordered_json> details;
+    // The cells that are not chemistry (a batch table's metadata), as headed
+    // and as written: in the CSV right after the sample, in the JSON as an
+    // object "meta" keyed by the heading without a "meta:" in front.
+    std::vector<std::pair<std::string, std::string>> meta;
 };
 
 // Column names shared by the driver and the summary.
@@ -38,6 +42,11 @@ namespace summary_column {
 inline constexpr std::string_view kSample = "sample";
 inline constexpr std::string_view kStatus = "status";
 inline constexpr std::string_view kUnit = "unit";
+inline constexpr std::string_view kWarnings = "warnings";
+inline constexpr std::string_view kInputUnits = "input units";
+// A rendered cell whose column name begins with this byte (which no heading
+// holds) is a metadata column: placed after the sample, named without it.
+inline constexpr char kMetaMark = '\x01';
 inline constexpr std::string_view kPH = "pH";
 inline constexpr std::string_view kTempC = "temp_C";
 inline constexpr std::string_view kDensity = "density (g/cm3)";
