@@ -186,8 +186,9 @@ Geothermometer described(const Entry& e) {
 // Adds to `reason` why a concentration cannot enter a logarithm; true when it can.
 bool usable(std::string_view species, const Solute& v, std::string& reason) {
     std::string_view why;
+    const std::string absent = absent_text(v);
     if (!v)
-        why = v.not_analysed ? " not analysed" : " missing";
+        why = absent;
     else if (!std::isfinite(*v))
         why = " is not a finite number";
     else if (*v < 0.0)

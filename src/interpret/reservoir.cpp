@@ -26,7 +26,7 @@ steam::Result<Separator> separator_of(const steam::Result<steam::Saturation>& s)
 }
 
 std::string silica_reason(const Solute& sio2) {
-    if (!sio2) return sio2.not_analysed ? "SiO2 not analysed" : "SiO2 missing";
+    if (!sio2) return "SiO2" + absent_text(sio2);
     if (!(*sio2 > 0.0)) return "SiO2 is not positive";
     return "SiO2 beyond the quartz equation";
 }

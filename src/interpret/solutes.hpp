@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace halmor {
 
@@ -14,11 +16,15 @@ struct Solute {
     std::optional<double> value;  // mg/kg of solution
     bool not_analysed = false;    // no value because the analysis left it blank; else the
                                   // catalogue of the run has no such component
+    // Why a solute not analysed has no value, when the analysis says more:
+    // "below detection (<0.01)".
+    std::string absence;
 
     // A value given (or none: missing from the catalogue).
     Solute& operator=(std::optional<double> v) {
         value = v;
         not_analysed = false;
+        absence.clear();
         return *this;
     }
     explicit operator bool() const { return value.has_value(); }
@@ -27,10 +33,18 @@ struct Solute {
 };
 
 // A solute the analysis did not give.
-inline Solute not_analysed_solute() {
+inline Solute not_analysed_solute(std::string absence = {}) {
     Solute s;
     s.not_analysed = true;
+    s.absence = std::move(absence);
     return s;
+}
+
+// Why a solute without a value has none, after its name: " not analysed",
+// " below detection (<0.01)", or " missing" from the catalogue.
+inline std::string absent_text(const Solute& s) {
+    if (!s.not_analysed) return " missing";
+    return " " + (s.absence.empty() ? std::string("not analysed") : s.absence);
 }
 
 // Concentrations of the water as analysed, in mg/kg of solution.

@@ -18,8 +18,9 @@ std::optional<Ternary> normalised(double a, double b, double c) {
 // Adds why one share cannot be used.
 void gap(std::string& out, std::string_view name, const Solute& v) {
     std::string_view why;
+    const std::string absent = absent_text(v);
     if (!v)
-        why = v.not_analysed ? " not analysed" : " missing";
+        why = absent;
     else if (!std::isfinite(*v))
         why = " is not a finite number";
     else if (*v < 0.0)

@@ -23,19 +23,6 @@ constexpr std::string_view trimmed(std::string_view s, std::string_view blanks =
     return begin == std::string_view::npos ? std::string_view() : trimmed_right(s.substr(begin), blanks);
 }
 
-// v rounded to `digits` significant decimal digits (1 to 17): the digits of
-// std::to_chars in scientific form, read back by std::from_chars. A figure
-// worked out from a typed value then shows as typed where the decimal
-// arithmetic is exact (11.999999999999998 at 12 digits is 12). Infinities,
-// NaN and zeros are left as they are.
-inline double rounded_to_digits(double v, int digits) {
-    std::array<char, 40> buf{};
-    const auto w = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, digits - 1);
-    double r = v;
-    const auto back = std::from_chars(buf.data(), w.ptr, r);
-    return back.ec == std::errc() ? r : v;
-}
-
 // The shortest text that reads back as the same number ("inf", "nan" for those).
 inline std::string shortest(double v) {
     std::array<char, 32> buf{};

@@ -35,15 +35,23 @@ constexpr int kSilicaSlot = 7;
 // H+, H2O, the carbonate and the sulfide leave with the steam whatever the gas table says.
 constexpr std::array<int, 4> kAlwaysVolatile{1, 2, 5, 6};
 
-bool listed(const std::vector<Unanalysed>& not_analysed, int slot, std::string_view name) {
-    return std::any_of(not_analysed.begin(), not_analysed.end(),
-                       [&](const Unanalysed& u) { return slot > 0 ? u.slot == slot : u.name == name; });
+const Unanalysed* find_listed(const std::vector<Unanalysed>& not_analysed, int slot, std::string_view name) {
+    const auto it = std::find_if(not_analysed.begin(), not_analysed.end(),
+                                 [&](const Unanalysed& u) { return slot > 0 ? u.slot == slot : u.name == name; });
+    return it == not_analysed.end() ? nullptr : &*it;
 }
+
+bool listed(const std::vector<Unanalysed>& not_analysed, int slot, std::string_view name) {
+    return find_listed(not_analysed, slot, name) != nullptr;
+}
+
+// A solute not analysed, with the reason its listing gives.
+Solute unanalysed(const Unanalysed& u) { return not_analysed_solute(u.why == "not analysed" ? "" : u.why); }
 
 // The component with this catalogue name: its concentration; not analysed
 // when the analysis left it blank; none when the catalogue has none.
 Solute named(const WaterReport& water, std::string_view name, const std::vector<Unanalysed>& not_analysed) {
-    if (listed(not_analysed, 0, name)) return not_analysed_solute();
+    if (const Unanalysed* u = find_listed(not_analysed, 0, name)) return unanalysed(*u);
     Solute s;
     for (const AnalysedSolute& a : water.solutes)
         if (io::trimmed(a.name) == name) {
@@ -54,7 +62,7 @@ Solute named(const WaterReport& water, std::string_view name, const std::vector<
 }
 
 Solute in_slot(std::optional<double> value, int slot, const std::vector<Unanalysed>& not_analysed) {
-    if (listed(not_analysed, slot, {})) return not_analysed_solute();
+    if (const Unanalysed* u = find_listed(not_analysed, slot, {})) return unanalysed(*u);
     Solute s;
     s = value;
     return s;
@@ -130,7 +138,7 @@ void put_concentrations(RecordBuilder& b, const SoluteMgKg& w) {
     Json& mg = b.details()["concentrations (mg/kg of solution)"];
     const auto conc = [&](const char* name, const Solute& v) {
         mg[name] = v                ? Json(io::rounded_to_digits(*v, kConcentrationDigits))
-                   : v.not_analysed ? Json("not analysed")
+                   : v.not_analysed ? Json(absent_text(v).substr(1))
                                     : Json(nullptr);
     };
     conc("Na+", w.na);
@@ -363,7 +371,8 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     const WaterReport& water = *result.water;
     RunInfo with_unit = info;
     with_unit.unit = name_of(water.unit);
-    if (charge_balance(water.sums).high) with_unit.table_warnings.emplace_back("charge balance error high");
+    const ChargeBalance balance = charge_balance(water.sums, with_water_ions(water));
+    if (balance.flag.starts_with("high")) with_unit.table_warnings.push_back("charge balance " + balance.flag);
     SampleRecord rec = record_of(with_unit);
     Json details;
     RecordBuilder b(rec, details);
@@ -375,7 +384,7 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     b.put(std::string(col::kDensity), water.density);
     // The rows of the report's table, water included; H+ only where it was typed.
     for (const ReportedRow& row : water.rows) b.put(col::molality(row.name), row.molality);
-    add_charge_balance(rec, charge_balance(water.sums, with_water_ions(water)));
+    add_charge_balance(rec, balance);
     if (result.gas && !result.gas->recombined.empty()) {
         for (const ReportedRow& row : result.gas->recombined)
             b.put(col::recombined(water_name(water, row)), row.molality);

@@ -585,7 +585,7 @@ TEST(BatchLimits, MemoryThatRunsOutIsToldAsSuch) {
     std::string t = "sample,unit,pH,temp_C\n";
     for (int k = 0; k < 100'000; ++k) {
         const std::string n = std::to_string(k);
-        t += std::string(64 - n.size(), '0') + n + ",ppb,7,25\n";
+        t += std::string(64 - n.size(), '0') + n + ",ppq,7,25\n";
     }
     p.dir.put("t.csv", t);
     ProcessSetup s{""};
