@@ -523,7 +523,8 @@ void type_amounts(const RowReader& in, Sample& s, const WaterGiven& given, const
 }
 
 // The units the amounts were given in, each once, in table order.
-std::string input_units(const std::vector<CellAmount>& cells) {
+std::string input_units(std::vector<CellAmount> cells) {
+    std::stable_sort(cells.begin(), cells.end(), [](const CellAmount& x, const CellAmount& y) { return x.col < y.col; });
     std::vector<std::string_view> seen;
     std::string out;
     for (const CellAmount& a : cells) {

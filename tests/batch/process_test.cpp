@@ -758,5 +758,72 @@ TEST(BatchMessages, StandardOutputAndEmptyNames) {
     EXPECT_EQ(tree(p.path()), kData);
 }
 
+// ---------------------------------------------------------------- laboratory sheets
+
+// The example laboratory sheet, with commas and as a European spreadsheet
+// saves it (semicolons, decimal commas), gives the same summary; with
+// --summary-only the summary alone, no sample folder.
+TEST(BatchLabSheet, BothFormsOfTheSheetGiveOneSummary) {
+    const Place p;
+    p.dir.put("comma.csv", read_file(kExamples / "batch" / "lab-sheet.csv"));
+    p.dir.put("semicolon.csv", read_file(kExamples / "batch" / "lab-sheet-semicolon.csv"));
+    const ProcessResult a = p.run({"--batch", "comma.csv", "--out", "a"});
+    EXPECT_EQ(a.status, 0) << a.err;
+    const ProcessResult b = p.run({"--batch", "semicolon.csv", "--out", "b", "--summary-only", "--jobs", "2"});
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(p.dir.get("a/summary.csv"), p.dir.get("b/summary.csv"));
+    EXPECT_EQ(p.dir.get("a/summary.json"), p.dir.get("b/summary.json"));
+    EXPECT_EQ(tree(p.path() / "b"), with({".halmor-batch", "summary.csv", "summary.json"}));
+    EXPECT_TRUE(p.dir.exists("a/KV-12/answers.txt"));
+    const auto rows = summary_rows(p.path() / "a" / "summary.csv");
+    ASSERT_EQ(rows.size(), 8u);
+    // The metadata as written, the input units beside the dialogue's unit,
+    // a figure that needs a value below detection blank.
+    EXPECT_EQ(rows[0].at("location"), "Kaldavik, well KV-12 weirbox");
+    EXPECT_EQ(rows[0].at("input units"), "mg/kg, mg/L, \xC2\xB5g/kg");
+    EXPECT_EQ(rows[0].at("unit"), "mg/l");
+    EXPECT_EQ(rows[0].at("Na/1000 (%)"), "");
+    const std::string json = p.dir.get("a/summary.json");
+    EXPECT_NE(json.find("\"meta\":{\"date\":\"2024-03-14\",\"location\":\"Kaldavik, well KV-12 weirbox\""),
+              std::string::npos);
+    EXPECT_NE(json.find("\"Na-K-Mg coordinates\":\"Mg below detection (<0.01)\""), std::string::npos);
+}
+
+// A broken data file ends the batch before any row with the check's report
+// (file and line) and status 2; nothing is written.
+TEST(BatchLabSheet, TheDataFilesAreCheckedFirst) {
+    const Place p;
+    std::string kestoban = read_file(kExamples / "KESTOBAN.QVN");
+    const std::size_t cs = kestoban.find("Cs+                  1");
+    kestoban[cs + 21] = 'x';
+    p.dir.put("KESTOBAN.QVN", kestoban);
+    p.dir.put("t.csv", read_file(kExamples / "batch" / "lab-sheet.csv"));
+    const ProcessResult r = p.run({"--batch", "t.csv", "--out", "out"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("halmor: KESTOBAN.QVN line "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not usable"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[src/"), std::string::npos) << r.err;
+    EXPECT_EQ(tree(p.path()), with(kData + std::vector<std::string>{"t.csv"}));
+}
+
+// The options of a laboratory sheet go with --batch, and take their words.
+TEST(BatchLabSheet, TheOptionsTakeTheirWords) {
+    const Place p;
+    p.dir.put("t.csv", "sample|pH|temp_C|Na (mg/kg)|Mg (mg/kg)\na|7|25|10|<0.02\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--batch", "t.csv", "--delimiter", "|"},
+          std::vector<std::string>{"--batch", "t.csv", "--below-detection", "third"},
+          std::vector<std::string>{"--summary-only"}}) {
+        const ProcessResult r = p.run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find("[src/"), std::string::npos) << r.err;
+    }
+    p.dir.put("t.csv", "sample;pH;temp_C;Na (mg/kg);Mg (mg/kg)\na;7;25;10;<0,02\n");
+    const ProcessResult r = p.run({"--batch", "t.csv", "--delimiter", ";", "--below-detection", "half"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string answers = p.dir.get("batch/a/answers.txt");
+    EXPECT_NE(answers.find("\n10\n0\n0\n0.01\n"), std::string::npos) << answers;
+}
+
 }  // namespace
 }  // namespace halmor::test
