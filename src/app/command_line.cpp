@@ -167,8 +167,8 @@ int check_before_batch(io::Console& console) {
     std::string_view text = report.out;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        console.error_line(io::diagnostic_line(
-            io::Diagnostic{io::FailureKind::DoesNotFit, std::string(text.substr(0, end)), {}}));
+        console.error_line(
+            io::diagnostic_line(io::Diagnostic{io::FailureKind::DoesNotFit, std::string(text.substr(0, end)), {}}));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     return 2;
@@ -190,6 +190,38 @@ struct Options {
     bool cells_given = false;  // --summary-only, --delimiter or --below-detection
 };
 
+// The options getopt_long knows, each with its code.
+enum {
+    kSummary = 1,
+    kBatch,
+    kOut,
+    kJobs,
+    kForce,
+    kPlot,
+    kShowVersion,
+    kCheck,
+    kSteam,
+    kSummaryOnly,
+    kDelimiter,
+    kBelow
+};
+constexpr option kLong[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kShowVersion},
+    {"summary", required_argument, nullptr, kSummary},
+    {"batch", required_argument, nullptr, kBatch},
+    {"out", required_argument, nullptr, kOut},
+    {"jobs", required_argument, nullptr, kJobs},
+    {"force", no_argument, nullptr, kForce},
+    {"plot", no_argument, nullptr, kPlot},
+    {"check", no_argument, nullptr, kCheck},
+    {"steam", required_argument, nullptr, kSteam},
+    {"summary-only", no_argument, nullptr, kSummaryOnly},
+    {"delimiter", required_argument, nullptr, kDelimiter},
+    {"below-detection", required_argument, nullptr, kBelow},
+    {nullptr, 0, nullptr, 0},
+};
+
 // The value of --below-detection, or nothing.
 std::optional<batch::BelowDetectionRule> below_detection_rule(std::string_view name) {
     for (const auto& [word, rule] : batch::kBelowDetectionRules)
@@ -197,28 +229,27 @@ std::optional<batch::BelowDetectionRule> below_detection_rule(std::string_view n
     return std::nullopt;
 }
 
+// --summary-only, --delimiter and --below-detection: the empty string, or what is wrong.
+std::string lab_option(int option, const std::string& arg, Options& o) {
+    o.cells_given = true;
+    if (option == kSummaryOnly) {
+        o.batch.summary_only = true;
+    } else if (option == kDelimiter) {
+        const std::optional<char> sep = batch::separator_of(arg);
+        if (!sep) return "--delimiter takes , ; or tab: " + arg;
+        o.batch.cells.separator = *sep;
+    } else {
+        const auto rule = below_detection_rule(arg);
+        if (!rule) return "--below-detection takes zero, half or limit: " + arg;
+        o.batch.cells.below_detection = *rule;
+    }
+    return {};
+}
+
 std::string wrong_combination(const Options& o);
 
 // Parses the arguments with getopt_long; the empty string, or what is wrong.
 std::string parse(int argc, char** argv, Options& o) {
-    enum { kSummary = 1, kBatch, kOut, kJobs, kForce, kPlot, kShowVersion, kCheck, kSteam, kSummaryOnly, kDelimiter,
-           kBelow };
-    static constexpr option kLong[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, kShowVersion},
-        {"summary", required_argument, nullptr, kSummary},
-        {"batch", required_argument, nullptr, kBatch},
-        {"out", required_argument, nullptr, kOut},
-        {"jobs", required_argument, nullptr, kJobs},
-        {"force", no_argument, nullptr, kForce},
-        {"plot", no_argument, nullptr, kPlot},
-        {"check", no_argument, nullptr, kCheck},
-        {"steam", required_argument, nullptr, kSteam},
-        {"summary-only", no_argument, nullptr, kSummaryOnly},
-        {"delimiter", required_argument, nullptr, kDelimiter},
-        {"below-detection", required_argument, nullptr, kBelow},
-        {nullptr, 0, nullptr, 0},
-    };
     // getopt_long keeps its place in the C library's optind: the command line
     // is parsed once, at the start, and optind = 0 starts a fresh parse.
     optind = 0;
@@ -249,21 +280,11 @@ std::string parse(int argc, char** argv, Options& o) {
             case kForce: o.batch.force = true; break;
             case kPlot: o.plot = true; break;
             case kCheck: o.check = true; break;
-            case kSummaryOnly: o.batch.summary_only = o.cells_given = true; break;
-            case kDelimiter: {
-                const std::optional<char> sep = batch::separator_of(arg);
-                if (!sep) return "--delimiter takes , ; or tab: " + arg;
-                o.batch.cells.separator = *sep;
-                o.cells_given = true;
+            case kSummaryOnly:
+            case kDelimiter:
+            case kBelow:
+                if (std::string why = lab_option(c, arg, o); !why.empty()) return why;
                 break;
-            }
-            case kBelow: {
-                const auto rule = below_detection_rule(arg);
-                if (!rule) return "--below-detection takes zero, half or limit: " + arg;
-                o.batch.cells.below_detection = *rule;
-                o.cells_given = true;
-                break;
-            }
             case kSteam: o.steam = arg.empty() ? " " : arg; break;
             // As GNU programs say it.
             case ':': return std::string("option '") + argv[optind - 1] + "' requires an argument";

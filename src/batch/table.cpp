@@ -437,8 +437,9 @@ std::optional<CellAmount> amount_cell(const RowReader& in, Sample& s, int col, i
                                                ") or the column's in its heading, as in \"" +
                                                std::string(split_heading(c.header).name) + " (mg/kg)\""};
     if (c.equivalents_only && unit->measure == Measure::Mass)
-        throw Fault{in.header(col), "alkalinity by mass says what it is measured as: head the column "
-                                    "alkalinity_as_CaCO3 or \"alkalinity (mg/L as CaCO3)\", or give it in meq"};
+        throw Fault{in.header(col),
+                    "alkalinity by mass says what it is measured as: head the column "
+                    "alkalinity_as_CaCO3 or \"alkalinity (mg/L as CaCO3)\", or give it in meq"};
     double value = a.value;
     if (a.kind == CellKind::BelowDetection) {
         // As written, but for the limit's decimal separator.
@@ -480,8 +481,10 @@ void read_forms(const RowReader& in, WaterGiven& given, const std::vector<CellAm
         std::optional<int>& f = given.forms[static_cast<std::size_t>(a.slot - 4)];
         const Kind k = kFormColumns[static_cast<std::size_t>(a.slot - 5)].first;
         if (f && *f != c.form)
-            throw Fault{in.header(k), "the column " + io::quoted_text(c.header) + " gives its amount as another form "
-                                      "than " + io::quoted_text(in.value(k)) + "; leave the cell blank"};
+            throw Fault{in.header(k), "the column " + io::quoted_text(c.header) +
+                                          " gives its amount as another form "
+                                          "than " +
+                                          io::quoted_text(in.value(k)) + "; leave the cell blank"};
         f = c.form;
     }
 }
@@ -524,7 +527,8 @@ void type_amounts(const RowReader& in, Sample& s, const WaterGiven& given, const
 
 // The units the amounts were given in, each once, in table order.
 std::string input_units(std::vector<CellAmount> cells) {
-    std::stable_sort(cells.begin(), cells.end(), [](const CellAmount& x, const CellAmount& y) { return x.col < y.col; });
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const CellAmount& x, const CellAmount& y) { return x.col < y.col; });
     std::vector<std::string_view> seen;
     std::string out;
     for (const CellAmount& a : cells) {
@@ -974,8 +978,9 @@ RowResult TableReader::Shape::work_out(const TableRow& r) const {
     } catch (const Fault& f) {
         return RowError{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.column, f.message, {}};
     } catch (const Faults& f) {
-        RowError e{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.all.front().column,
-                   f.all.front().message, {}};
+        RowError e{
+            r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.all.front().column, f.all.front().message,
+            {}};
         for (std::size_t k = 1; k < f.all.size(); ++k) e.more.emplace_back(f.all[k].column, f.all[k].message);
         return e;
     }
@@ -1081,14 +1086,16 @@ void TableReader::Shape::component_column(Column& col, int c, std::string& key) 
     }
     if (!m.component) {
         std::vector<std::string_view> fixed_names;
+        fixed_names.reserve(kFixed.size());
         for (const FixedColumn& f : kFixed) fixed_names.push_back(f.name);
-        header_fault(h, "the column " + io::quoted_text(h) +
-                            " is no column of the table and names no component of KESTOBAN.QVN" +
-                            (errors.size() >= kShownFaults
-                                 ? std::string()
-                                 : "; the closest names: " +
-                                       closest_names(heading.name.substr(0, std::min(heading.name.size(), kSampleChars)),
-                                                     slots, fixed_names)));
+        header_fault(
+            h, "the column " + io::quoted_text(h) +
+                   " is no column of the table and names no component of KESTOBAN.QVN" +
+                   (errors.size() >= kShownFaults
+                        ? std::string()
+                        : "; the closest names: " +
+                              closest_names(heading.name.substr(0, std::min(heading.name.size(), kSampleChars)), slots,
+                                            fixed_names)));
         return;
     }
     col.index = m.component->slot;
@@ -1326,8 +1333,10 @@ struct TableReader::Reading {
                 return false;
             }
             const auto found = detect_dialect(block, !more || block.size() > kRowLimit, forced_separator);
-            if (const std::string* why = std::get_if<std::string>(&found)) stop(std::nullopt, *why);
-            else dialect = std::get<std::optional<Dialect>>(found);
+            if (const std::string* why = std::get_if<std::string>(&found))
+                stop(std::nullopt, *why);
+            else
+                dialect = std::get<std::optional<Dialect>>(found);
         }
         if (fault) return false;
         // NUL bytes further on in the first block.

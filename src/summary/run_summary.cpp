@@ -201,7 +201,8 @@ void put_reservoir(RecordBuilder& b, const WaterReport& water, const SoluteMgKg&
             std::find(kAlwaysVolatile.begin(), kAlwaysVolatile.end(), s.slot) != kAlwaysVolatile.end() ||
             std::find(info.volatile_slots.begin(), info.volatile_slots.end(), s.slot) != info.volatile_slots.end() ||
             listed(info.not_analysed, s.slot, {});
-        if (!skip) b.put(s.name + " (mg/kg, reservoir)", io::rounded_to_digits(s.mg_per_kg * factor, kConcentrationDigits));
+        if (!skip)
+            b.put(s.name + " (mg/kg, reservoir)", io::rounded_to_digits(s.mg_per_kg * factor, kConcentrationDigits));
     }
 }
 

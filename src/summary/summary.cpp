@@ -28,8 +28,8 @@ constexpr std::string_view kMolalitySuffix = " (mol/kgw)";
 constexpr std::string_view kRecombinedSuffix = " (mol/kgw, recombined)";
 
 constexpr std::array<std::string_view, 8> kLeading{
-    summary_column::kSample,     summary_column::kStatus, summary_column::kWarnings, summary_column::kInputUnits,
-    summary_column::kUnit,       summary_column::kPH,     summary_column::kTempC,    summary_column::kDensity};
+    summary_column::kSample, summary_column::kStatus, summary_column::kWarnings, summary_column::kInputUnits,
+    summary_column::kUnit,   summary_column::kPH,     summary_column::kTempC,    summary_column::kDensity};
 constexpr std::array<std::string_view, 5> kBalance{
     summary_column::kCations, summary_column::kAnions, summary_column::kBalanceError,
     summary_column::kBalanceErrorWithWaterIons, summary_column::kBalanceFlag};
@@ -177,8 +177,7 @@ void put_meta(const std::vector<std::pair<std::string, std::string>>& meta, Rend
         out.cells.emplace_back(summary_column::kMetaMark + heading, std::move(field));
         std::string_view key = heading;
         constexpr std::string_view kPrefix = "meta:";
-        if (key.size() >= kPrefix.size() &&
-            std::equal(kPrefix.begin(), kPrefix.end(), key.begin(), [](char p, char c) {
+        if (key.size() >= kPrefix.size() && std::equal(kPrefix.begin(), kPrefix.end(), key.begin(), [](char p, char c) {
                 return p == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
             }))
             key.remove_prefix(kPrefix.size());
@@ -286,9 +285,9 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
         const std::string text = cell_text(value);
         if (!text.empty()) put_field(field, text);
         members.emplace_back(name, value_json(value));
-        const bool sample = name == summary_column::kSample;
+        const bool is_sample = name == summary_column::kSample;
         out.cells.emplace_back(std::move(name), std::move(field));
-        if (sample && !record.meta.empty()) put_meta(record.meta, out, members, taken);
+        if (is_sample && !record.meta.empty()) put_meta(record.meta, out, members, taken);
     }
     if (record.details) {
         // Taken over when the record alone holds it, else copied.

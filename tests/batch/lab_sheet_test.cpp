@@ -154,10 +154,10 @@ TEST(LabSheet, ElementAndConventionalFormsByTheirWeights) {
     EXPECT_EQ(a[4], "1");
     const double hco3_form = static_cast<double>(61.02f);
     EXPECT_NEAR(std::stod(a[7]), 158.0 * 2.0 * hco3_form / 100.086, 1e-9);  // slot 5
-    EXPECT_EQ(a[8], "2");                                                     // as HCO3
-    EXPECT_EQ(a[11], "1000");                                                 // slot 8
-    EXPECT_NEAR(std::stod(a[18]), 28.0 * 61.83302 / 10.81, 1e-9);             // slot 15
-    EXPECT_NEAR(std::stod(a[35]), 0.74 * 18.03846 / 14.007, 1e-12);           // slot 32
+    EXPECT_EQ(a[8], "2");                                                   // as HCO3
+    EXPECT_EQ(a[11], "1000");                                               // slot 8
+    EXPECT_NEAR(std::stod(a[18]), 28.0 * 61.83302 / 10.81, 1e-9);           // slot 15
+    EXPECT_NEAR(std::stod(a[35]), 0.74 * 18.03846 / 14.007, 1e-12);         // slot 32
     expect_runs(j.answers);
 }
 
@@ -169,8 +169,8 @@ TEST(LabSheet, WhatARowLeavesForTheSummary) {
         "sample,date,meta:operator,density,pH,temp_C,Na (mg/kg),Mg (mg/kg),K (mg/kg),SiO2 [mg/L]\n"
         "a,2024-03-14,\"Ó. J.\",1.6,15.3,420,10,<0.01,n.a.,5\n");
     const Job& j = job_of(r);
-    EXPECT_EQ(j.meta, (std::vector<std::pair<std::string, std::string>>{{"date", "2024-03-14"},
-                                                                         {"meta:operator", "Ó. J."}}));
+    EXPECT_EQ(j.meta,
+              (std::vector<std::pair<std::string, std::string>>{{"date", "2024-03-14"}, {"meta:operator", "Ó. J."}}));
     EXPECT_EQ(j.input_units, "mg/kg, mg/L");
     EXPECT_EQ(j.unit, WaterUnit::MgPerLitre);
     EXPECT_EQ(j.below_detection, std::vector<std::string>{"Mg (mg/kg): <0.01"});
@@ -212,7 +212,8 @@ TEST(LabSheet, FaultsNameTheirRowAndColumn) {
         EXPECT_NE(e.message.find(c.says), std::string::npos) << e.message;
     }
     // Every faulty amount cell of a row is told, not the first alone.
-    const RowError e = std::get<RowError>(only_row("sample,pH,temp_C,Na (mg/kg),K (mg/kg),Mg (mg/kg)\na,7,25,x,-1,5\n"));
+    const RowError e =
+        std::get<RowError>(only_row("sample,pH,temp_C,Na (mg/kg),K (mg/kg),Mg (mg/kg)\na,7,25,x,-1,5\n"));
     EXPECT_EQ(e.column, "Na (mg/kg)");
     ASSERT_EQ(e.more.size(), 1u);
     EXPECT_EQ(e.more[0].first, "K (mg/kg)");
