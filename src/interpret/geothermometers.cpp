@@ -185,18 +185,8 @@ Geothermometer described(const Entry& e) {
 
 // Adds to `reason` why a concentration cannot enter a logarithm; true when it can.
 bool usable(std::string_view species, const Solute& v, std::string& reason) {
-    std::string_view why;
-    const std::string absent = absent_text(v);
-    if (!v)
-        why = absent;
-    else if (!std::isfinite(*v))
-        why = " is not a finite number";
-    else if (*v < 0.0)
-        why = " is negative";
-    else if (*v == 0.0)
-        why = " is zero";
-    else
-        return true;
+    const std::string why = unusable_text(v, true);
+    if (why.empty()) return true;
     if (!reason.empty()) reason += "; ";
     reason.append(species).append(why);
     return false;

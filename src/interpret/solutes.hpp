@@ -2,6 +2,7 @@
 // of a water, nothing of the dialogue.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,6 +46,17 @@ inline Solute not_analysed_solute(std::string absence = {}) {
 inline std::string absent_text(const Solute& s) {
     if (!s.not_analysed) return " missing";
     return " " + (s.absence.empty() ? std::string("not analysed") : s.absence);
+}
+
+// Why a solute cannot enter a figure, after its name (" missing", " is
+// negative", ...), or empty when it can. A zero is unusable only where the
+// figure takes a logarithm (`zero_unusable`); a share of a ternary may be 0.
+inline std::string unusable_text(const Solute& s, bool zero_unusable) {
+    if (!s) return absent_text(s);
+    if (!std::isfinite(*s)) return " is not a finite number";
+    if (*s < 0.0) return " is negative";
+    if (zero_unusable && *s == 0.0) return " is zero";
+    return {};
 }
 
 // Concentrations of the water as analysed, in mg/kg of solution.

@@ -17,16 +17,8 @@ std::optional<Ternary> normalised(double a, double b, double c) {
 
 // Adds why one share cannot be used.
 void gap(std::string& out, std::string_view name, const Solute& v) {
-    std::string_view why;
-    const std::string absent = absent_text(v);
-    if (!v)
-        why = absent;
-    else if (!std::isfinite(*v))
-        why = " is not a finite number";
-    else if (*v < 0.0)
-        why = " is negative";
-    else
-        return;
+    const std::string why = unusable_text(v, false);
+    if (why.empty()) return;
     if (!out.empty()) out += "; ";
     out.append(name).append(why);
 }
