@@ -22,8 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "batch/folder.hpp"
 #include "interpret/diagrams.hpp"
 #include "run/run.hpp"
@@ -632,24 +630,15 @@ Ending ending_of(const Batch& b, const batch::TableReader& reader, const Interru
     return e;
 }
 
-// summary.json's entry after the samples when the batch did not read its
-// table to the end.
-nlohmann::ordered_json incomplete_entry(const Ending& e, const Batch& b) {
-    nlohmann::ordered_json j;
-    j["incomplete"] = {{"why", e.why},
-                       {"samples run", b.done()},
-                       {"samples failed", b.failed()},
-                       {"first row not run", e.first_row_not_run}};
-    return j;
-}
-
 // The summary and the diagrams in the batch's folder: errno of a failure and
 // the file it concerns, or 0.
 std::pair<int, std::string> write_summary(const BatchOptions& o, SummaryFiles& summary, Batch& b, const Ending& ending,
                                           int work) {
     if (b.summary_error() != 0) return {b.summary_error(), "the summary"};
-    const nlohmann::ordered_json entry = incomplete_entry(ending, b);
-    const int err = summary.finish(ending.complete ? nullptr : &entry, std::string(batch::kSummaryCsvName),
+    const auto entry = ending.complete ? nullptr
+                                       : incomplete_entry(ending.why, b.done(), b.failed(),
+                                                          static_cast<std::size_t>(ending.first_row_not_run));
+    const int err = summary.finish(entry.get(), std::string(batch::kSummaryCsvName),
                                    std::string(batch::kSummaryJsonName));
     if (err != 0) return {err, "the summary"};
     if (!o.plot) return {0, ""};

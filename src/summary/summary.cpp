@@ -409,6 +409,17 @@ void Summary::write_json(std::string_view program, std::string_view version,
     out(json_end(objects_.size(), nullptr));
 }
 
+std::shared_ptr<const nlohmann::ordered_json> incomplete_entry(const std::string& why, std::size_t samples_run,
+                                                               std::size_t samples_failed,
+                                                               std::size_t first_row_not_run) {
+    auto j = std::make_shared<Json>();
+    (*j)["incomplete"] = {{"why", why},
+                          {"samples run", samples_run},
+                          {"samples failed", samples_failed},
+                          {"first row not run", first_row_not_run}};
+    return j;
+}
+
 void Summary::describe(std::string key, std::shared_ptr<const nlohmann::ordered_json> value) {
     described_.emplace_back(std::move(key), std::move(value));
 }

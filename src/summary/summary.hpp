@@ -119,6 +119,12 @@ struct RenderedSample {
 // the sample takes " #2" after it).
 RenderedSample render(SampleRecord record);
 
+// summary.json's entry after the samples of a batch that did not read its
+// table to the end: why, the samples run and failed, the first row not run.
+std::shared_ptr<const nlohmann::ordered_json> incomplete_entry(const std::string& why, std::size_t samples_run,
+                                                               std::size_t samples_failed,
+                                                               std::size_t first_row_not_run);
+
 class Summary {
 public:
     // Adds a sample after the ones already added (rendered here, or before).

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <nlohmann/json.hpp>
-
 #include "io/writing.hpp"
 
 namespace halmor {
