@@ -50,7 +50,7 @@ constexpr double kWidth = 960.0;
 constexpr double kRight = 930.0;  // the axis ends here
 constexpr double kRow = 20.0;
 constexpr double kMarker = 4.5;  // half the size of a marker
-constexpr double kLabelSize = 12.0;
+constexpr double kRowLabelSize = 12.0;
 constexpr double kLegendRow = 17.0;
 constexpr std::size_t kLegendColumns = 3;
 
@@ -160,7 +160,7 @@ void put_axis(std::string& out, const Axis& a, double y0, double y1) {
 void put_row(std::string& out, const ChartRow& r, const Axis& a, double y) {
     out += "<g class=\"row\">\n";
     put_text(out, {a.left - 10.0, y + 4.0}, xml_text(r.label.empty() ? "(no name)" : r.label),
-             "class=\"row-label\" font-family=\"" + std::string(kLabelFont) + "\" font-size=\"" + number(kLabelSize) +
+             "class=\"row-label\" font-family=\"" + std::string(kLabelFont) + "\" font-size=\"" + number(kRowLabelSize) +
                  "\" text-anchor=\"end\"");
     if (!r.missing.empty())
         put_text(out, {a.left + 6.0, y + 4.0}, xml_text(r.missing),
@@ -202,7 +202,7 @@ std::string temperatures_svg(std::span<const ChartRow> rows) {
     std::size_t widest = 4;
     for (const ChartRow& r : rows) widest = std::max(widest, characters(r.label));
     Axis a;
-    a.left = 20.0 + std::min(240.0, kAdvance * kLabelSize * static_cast<double>(widest)) + 16.0;
+    a.left = 20.0 + std::min(240.0, kAdvance * kRowLabelSize * static_cast<double>(widest)) + 16.0;
     a.top_c = axis_top(rows);
 
     std::string body;

@@ -3,13 +3,13 @@
 #include "io/failure.hpp"
 #include "io/number_input.hpp"
 #include "io/record.hpp"
+#include "io/text.hpp"
 
 namespace halmor::io {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -5,13 +5,9 @@
 #include <string>
 #include <system_error>
 
+#include "io/text.hpp"
+
 namespace halmor::io {
-
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 bool parse_int(std::string_view s, int& out) {
     if (s.empty()) return false;

@@ -23,6 +23,9 @@ constexpr std::string_view trimmed(std::string_view s, std::string_view blanks =
     return begin == std::string_view::npos ? std::string_view() : trimmed_right(s.substr(begin), blanks);
 }
 
+// An ASCII digit, whatever the locale.
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The shortest text that reads back as the same number ("inf", "nan" for those).
 inline std::string shortest(double v) {
     std::array<char, 32> buf{};

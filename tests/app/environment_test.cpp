@@ -12,13 +12,12 @@
 
 #include "support/harness.hpp"
 #include "support/process.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kTypical = fs::path(HALMOR_TEST_DIR) / "acceptance" / "runs" / "001-typical-ppm-32-derrun";
 
 std::string typical(const std::string& name) { return read_file(kTypical / name); }
 

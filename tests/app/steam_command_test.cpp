@@ -31,16 +31,16 @@ TEST(SteamCommand, SaturationAndSteamFraction) {
     EXPECT_EQ(r.err, "");
     // (1200 - 684.21560) / (2759.59504 - 684.21560) = 0.24853; (600 - ...) = -0.04058;
     // (2800 - ...) = 1.01947.
-    struct Case {
+    struct SteamCase {
         const char* h;
         const char* last;
     };
-    const Case cases[] = {
+    const SteamCase cases[] = {
         {"1200", "steam fraction y        0.2485\n"},
         {"600", "steam fraction y        -0.0406  (below h_l: liquid, no steam at this pressure)\n"},
         {"2800", "steam fraction y        1.0195  (above h_v: superheated steam, no water at this pressure)\n"},
     };
-    for (const Case& c : cases) {
+    for (const SteamCase& c : cases) {
         SCOPED_TRACE(c.h);
         const ProcessResult h = steam({"6.5", c.h});
         EXPECT_EQ(h.status, 0) << h.err;
@@ -49,11 +49,11 @@ TEST(SteamCommand, SaturationAndSteamFraction) {
 }
 
 TEST(SteamCommand, ABadNumberOrAPressureOutsideTheTablesIsOneLine) {
-    struct Case {
+    struct SteamCase {
         std::initializer_list<std::string> args;
         const char* says;
     };
-    const Case cases[] = {
+    const SteamCase cases[] = {
         {{"abc"}, "halmor: --steam: \"abc\" is not a pressure in bar abs\n"},
         {{"6.5", "12x"}, "halmor: --steam: \"12x\" is not an enthalpy in kJ/kg\n"},
         {{"300"},
@@ -63,7 +63,7 @@ TEST(SteamCommand, ABadNumberOrAPressureOutsideTheTablesIsOneLine) {
          "halmor: --steam: 0.001 bar abs lies outside the steam tables: below the triple point of water (273.16 K)\n"},
         {{"nan"}, "halmor: --steam: \"nan\" is not a pressure in bar abs\n"},
     };
-    for (const Case& c : cases) {
+    for (const SteamCase& c : cases) {
         SCOPED_TRACE(c.says);
         const ProcessResult r = steam(c.args);
         ASSERT_TRUE(r.exited);

@@ -17,6 +17,8 @@
 #include "io/console.hpp"
 #include "run/run.hpp"
 #include "support/harness.hpp"
+#include "support/batch_support.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
@@ -27,8 +29,6 @@ using batch::Job;
 using batch::RowError;
 using batch::RowResult;
 using batch::Table;
-
-const fs::path kExamples = fs::path(HALMOR_EXAMPLES_DIR);
 
 // The sample data files in a folder of their own.
 struct Data {
@@ -50,12 +50,6 @@ RowResult only_row(const std::string& csv, batch::TableReader::Options options =
     if (!t.errors().empty()) throw std::runtime_error(t.errors().front().column + ": " + t.errors().front().message);
     if (t.size() != 1) throw std::runtime_error("not one row");
     return t.row(0);
-}
-
-const Job& job_of(const RowResult& r) {
-    if (const RowError* e = std::get_if<RowError>(&r))
-        throw std::runtime_error("row " + std::to_string(e->row) + ", column " + e->column + ": " + e->message);
-    return std::get<Job>(r);
 }
 
 // The script taken whole by a run over the sample data files, to a plain stop.

@@ -22,13 +22,12 @@
 #include "support/harness.hpp"
 #include "support/process.hpp"
 #include "support/text.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kExamples = fs::path(HALMOR_EXAMPLES_DIR);
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;

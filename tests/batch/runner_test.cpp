@@ -23,13 +23,13 @@
 #include "io/console.hpp"
 #include "support/harness.hpp"
 #include "support/text.hpp"
+#include "support/batch_support.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kExamples = fs::path(HALMOR_EXAMPLES_DIR);
 
 // Rows of every kind over the sample data files. Columns not given are blank.
 const char* const kTable =
@@ -71,25 +71,6 @@ struct Batch {
     }
     fs::path out() const { return dir.path() / "out"; }
 };
-
-// The files a run of the answers leaves with the sample data files.
-std::map<std::string, std::string> files_of_run(const std::string& answers) {
-    Scratch d;
-    d.put("KESTOBAN.QVN", read_file(kExamples / "KESTOBAN.QVN"));
-    d.put("GAS.STO", read_file(kExamples / "GAS.STO"));
-    io::ScriptConsole console(answers);
-    {
-        auto run = std::make_unique<Run>(console, d.folders());
-        EXPECT_EQ(run_dialogue(*run), 0) << console.err;
-    }
-    EXPECT_EQ(console.unread(), "");
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(d.path())) {
-        const std::string n = e.path().filename().string();
-        if (n != "KESTOBAN.QVN" && n != "GAS.STO") files[n] = read_file(e.path());
-    }
-    return files;
-}
 
 std::map<std::string, std::string> files_in(const fs::path& folder) {
     std::map<std::string, std::string> files;

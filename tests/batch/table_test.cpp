@@ -19,6 +19,8 @@
 #include "io/console.hpp"
 #include "io/text.hpp"
 #include "support/harness.hpp"
+#include "support/batch_support.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
@@ -30,8 +32,6 @@ using batch::RowError;
 using batch::RowResult;
 using batch::RunFile;
 using batch::Table;
-
-const fs::path kExamples = fs::path(HALMOR_EXAMPLES_DIR);
 
 // The names the dialogue prompts with the sample KESTOBAN.QVN: columns 1-20
 // of the 70 lines from the H+ line on, with the four fixed names.
@@ -63,12 +63,6 @@ std::string times(int n, const std::string& line) {
     std::string s;
     for (int k = 0; k < n; ++k) s += line + "\n";
     return s;
-}
-
-const Job& job_of(const RowResult& r) {
-    if (const RowError* e = std::get_if<RowError>(&r))
-        throw std::runtime_error("row " + std::to_string(e->row) + ", column " + e->column + ": " + e->message);
-    return std::get<Job>(r);
 }
 
 // One run of the program over the sample data files.
@@ -704,20 +698,6 @@ TEST(BatchTable, ReadingStopsAtTheRowAtFault) {
     EXPECT_EQ(reader.stopped()->row, 4);
     EXPECT_NE(reader.stopped()->message.find("not valid CSV"), std::string::npos);
     EXPECT_EQ(reader.next_row(), 4);
-}
-
-// The files of a run in a scratch folder over the sample data files.
-std::map<std::string, std::string> files_of_run(const std::string& answers) {
-    Scratch dir;
-    dir.put("KESTOBAN.QVN", read_file(kExamples / "KESTOBAN.QVN"));
-    dir.put("GAS.STO", read_file(kExamples / "GAS.STO"));
-    EXPECT_EQ(run_in(dir, answers).status, 0);
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-        const std::string name = e.path().filename().string();
-        if (name != "KESTOBAN.QVN" && name != "GAS.STO") files[name] = read_file(e.path());
-    }
-    return files;
 }
 
 TEST(BatchTable, RowsReproduceThePreparedExampleRuns) {

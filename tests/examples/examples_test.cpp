@@ -18,13 +18,13 @@
 
 #include "support/harness.hpp"
 #include "support/text.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples = fs::path(HALMOR_EXAMPLES_DIR);
 
 std::string field(const std::string& line, std::size_t first_col, std::size_t width) {
     std::string padded = line;
@@ -47,7 +47,7 @@ struct Species {
 
 // The lines from the H+ key line on.
 std::vector<Species> catalogue() {
-    const std::vector<std::string> lines = lines_of(read_file(examples / "KESTOBAN.QVN"));
+    const std::vector<std::string> lines = lines_of(read_file(kExamples / "KESTOBAN.QVN"));
     std::vector<Species> out;
     bool found = false;
     for (const std::string& l : lines) {
@@ -73,7 +73,7 @@ struct Gas {
 
 std::vector<Gas> gas_table() {
     std::vector<Gas> out;
-    for (const std::string& l : lines_of(read_file(examples / "GAS.STO"))) {
+    for (const std::string& l : lines_of(read_file(kExamples / "GAS.STO"))) {
         if (trim(field(l, 1, 20)).empty()) break;  // a blank name ends the list
         Gas g;
         g.line = l;
@@ -90,7 +90,7 @@ std::vector<Gas> gas_table() {
 }
 
 TEST(SampleData, DatabaseLinesFollowTheCatalogueColumns) {
-    const std::vector<std::string> all = lines_of(read_file(examples / "KESTOBAN.QVN"));
+    const std::vector<std::string> all = lines_of(read_file(kExamples / "KESTOBAN.QVN"));
     const auto key = std::find_if(all.begin(), all.end(), [](const std::string& l) { return field(l, 1, 8) == "H+      "; });
     ASSERT_NE(key, all.end()) << "no H+ key line";
     EXPECT_GE(key - all.begin(), 2) << "a few header lines come before the key";
@@ -210,10 +210,10 @@ struct Ran {
 
 Ran run_example(const std::string& file) {
     Scratch s;
-    const std::string answers = read_file(examples / "answers" / file);
+    const std::string answers = read_file(kExamples / "answers" / file);
     Ran r;
     r.answers = lines_of(answers);
-    r.result = run_over(s, read_file(examples / "KESTOBAN.QVN"), read_file(examples / "GAS.STO"), answers);
+    r.result = run_over(s, read_file(kExamples / "KESTOBAN.QVN"), read_file(kExamples / "GAS.STO"), answers);
     for (const char* f : {"HALOUT.DAT", "DERRUN.DAT", "DERRUN.GAS", "PLUVRUN.DAT", "PLUVRUN.GAS"})
         if (s.exists(f)) r.files[f] = s.get(f);
     return r;

@@ -34,14 +34,14 @@
 #include "batch/runner.hpp"
 #include "support/harness.hpp"
 #include "support/text.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path examples = fs::path(HALMOR_EXAMPLES_DIR);
-const fs::path guide_runs = examples / "guide";
+const fs::path guide_runs = kExamples / "guide";
 const fs::path docs = fs::path(HALMOR_TEST_DIR).parent_path() / "docs";
 
 const char* const kWritten[] = {"HALOUT.DAT", "DERRUN.DAT", "DERRUN.GAS", "PLUVRUN.DAT", "PLUVRUN.GAS"};
@@ -170,7 +170,7 @@ TEST(GuideText, QuotesAreTheExampleFiles) {
     std::set<std::string> shown;
     for (const Quote& q : quotes) {
         SCOPED_TRACE("guide.md line " + std::to_string(q.line) + ": " + q.kind + " " + q.target);
-        const fs::path file = q.kind == "answers of" ? examples / q.target / "answers.txt" : examples / q.target;
+        const fs::path file = q.kind == "answers of" ? kExamples / q.target / "answers.txt" : kExamples / q.target;
         ASSERT_TRUE(fs::is_regular_file(file)) << file;
         const std::string text = read_file(file);
         if (q.kind == "answers of") {
@@ -255,9 +255,9 @@ TEST(GuideText, BatchFiguresAreTheSummary) {
 
         // The batch of that table over the shipped data files.
         Scratch s;
-        s.put("KESTOBAN.QVN", read_file(examples / "KESTOBAN.QVN"));
-        s.put("GAS.STO", read_file(examples / "GAS.STO"));
-        s.put("samples.csv", read_file(examples / table));
+        s.put("KESTOBAN.QVN", read_file(kExamples / "KESTOBAN.QVN"));
+        s.put("GAS.STO", read_file(kExamples / "GAS.STO"));
+        s.put("samples.csv", read_file(kExamples / table));
         io::ScriptConsole console("");
         BatchOptions o;
         o.dir = s.fd();

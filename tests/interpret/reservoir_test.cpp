@@ -16,7 +16,7 @@
 namespace halmor::test {
 namespace {
 
-Solute silica(double sio2) {
+Solute silica_solute(double sio2) {
     Solute s;
     s = sio2;
     return s;
@@ -65,7 +65,7 @@ TEST(Reservoir, LiquidOnlyIterationFindsTheReservoirQuartz) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sio2);
-        const Reservoir r = reservoir(c.separator, std::nullopt, silica(c.sio2));
+        const Reservoir r = reservoir(c.separator, std::nullopt, silica_solute(c.sio2));
         ASSERT_TRUE(r.quartz_c.has_value()) << r.reason;
         // Both stop within 0.01 C of the same fixed point.
         EXPECT_NEAR(*r.quartz_c, c.t, 0.01);
@@ -98,7 +98,7 @@ TEST(Reservoir, FromTheDischargeEnthalpy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.h);
-        const Reservoir r = reservoir(at_bar(c.bar), c.h, silica(c.sio2));
+        const Reservoir r = reservoir(at_bar(c.bar), c.h, silica_solute(c.sio2));
         ASSERT_TRUE(r.quartz_c.has_value()) << r.reason;
         EXPECT_NEAR(*r.steam_fraction, c.y, 1e-8);
         EXPECT_NEAR(*r.quartz_c, c.t, 1e-6);
@@ -110,17 +110,17 @@ TEST(Reservoir, FromTheDischargeEnthalpy) {
 TEST(Reservoir, NoSteamAndNoFigures) {
     const Separator s = at_bar(6.5);
     // A discharge below h_l at the separator does not boil: y = 0, the water is the reservoir's.
-    const Reservoir liquid = reservoir(s, 600.0, silica(300.0));
+    const Reservoir liquid = reservoir(s, 600.0, silica_solute(300.0));
     EXPECT_EQ(*liquid.steam_fraction, 0.0);
     EXPECT_DOUBLE_EQ(*liquid.quartz_c, *quartz_no_steam_loss_c(300.0));
     ASSERT_FALSE(liquid.flags.empty());
     EXPECT_EQ(liquid.flags.front(), kNoSteam);
     // Liquid-only, a quartz temperature below the separator's 162 C (100 mg/kg: 137.2 C): no steam.
-    const Reservoir cool = reservoir(s, std::nullopt, silica(100.0));
+    const Reservoir cool = reservoir(s, std::nullopt, silica_solute(100.0));
     EXPECT_EQ(*cool.steam_fraction, 0.0);
     EXPECT_EQ(cool.flags.front(), kNoSteam);
     // At or above h_v no water separates: no figures, and why.
-    const Reservoir steam_only = reservoir(s, 2800.0, silica(300.0));
+    const Reservoir steam_only = reservoir(s, 2800.0, silica_solute(300.0));
     EXPECT_FALSE(steam_only.steam_fraction.has_value());
     EXPECT_NE(steam_only.reason.find("saturated steam"), std::string::npos);
     // Without silica: the steam fraction of the enthalpy, but no temperature.
@@ -143,7 +143,7 @@ TEST(Reservoir, IterationIsBoundedOverASweep) {
         const Separator s = at_bar(bar);
         for (double sio2 = 10.0; sio2 <= 3000.0; sio2 *= 1.1) {
             SCOPED_TRACE(std::to_string(bar) + " bar, " + std::to_string(sio2) + " mg/kg");
-            const Reservoir r = reservoir(s, std::nullopt, silica(sio2));
+            const Reservoir r = reservoir(s, std::nullopt, silica_solute(sio2));
             worst = std::max(worst, static_cast<int>(r.iteration_t.size()));
             if (!r.quartz_c) {
                 EXPECT_NE(r.reason.find("critical point"), std::string::npos) << r.reason;

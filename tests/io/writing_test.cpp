@@ -17,7 +17,7 @@
 namespace halmor::io {
 namespace {
 
-using test::Scratch;
+using halmor::test::Scratch;
 
 // Pieces beyond one 64 KiB block arrive whole and in order, and nothing of
 // the temporary file is left beside the result, also in a sub-folder.

@@ -12,16 +12,14 @@
 #include "run/run.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kTypical = fs::path(HALMOR_TEST_DIR) / "acceptance" / "runs" / "001-typical-ppm-32-derrun";
 const fs::path kGasAdded = fs::path(HALMOR_EXAMPLES_DIR) / "guide" / "gas-molpct-add";
-
-std::string typical(const std::string& name) { return read_file(kTypical / name); }
 
 // The answers of a run with answer line n (1-based) replaced by the text,
 // which may hold several lines.

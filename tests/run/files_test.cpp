@@ -14,15 +14,12 @@
 #include "run/run.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kTypical = fs::path(HALMOR_TEST_DIR) / "acceptance" / "runs" / "001-typical-ppm-32-derrun";
-
-std::string typical(const std::string& name) { return read_file(kTypical / name); }
 
 // A console over the typical answers that does something to the folder just
 // before the given answer line is read.
@@ -49,19 +46,19 @@ private:
     std::function<void()> hook_;
 };
 
-struct Ended {
+struct RunEnd {
     int status;
     std::string err;
 };
 
-Ended run_in_folder(const Scratch& dir, io::Console& console) {
+RunEnd run_in_folder(const Scratch& dir, io::Console& console) {
     auto run = std::make_unique<Run>(console, dir.folders());
     return {run_dialogue(*run), {}};
 }
 
-Ended run_typical(const Scratch& dir, int before_line = 0, std::function<void()> hook = nullptr) {
+RunEnd run_typical(const Scratch& dir, int before_line = 0, std::function<void()> hook = nullptr) {
     HookedConsole console(typical("answers.txt"), before_line, std::move(hook));
-    Ended e = run_in_folder(dir, console);
+    RunEnd e = run_in_folder(dir, console);
     e.err = console.err();
     return e;
 }
@@ -77,7 +74,7 @@ TEST(Files, OneFileUnderTwoNamesIsRefusedBeforeItIsTouched) {
         Scratch dir;
         put_data(dir);
         fs::create_symlink("KESTOBAN.QVN", dir.path() / "HALOUT.DAT");
-        const Ended e = run_typical(dir);
+        const RunEnd e = run_typical(dir);
         EXPECT_EQ(e.status, 2);
         EXPECT_TRUE(e.err.starts_with("halmor: HALOUT.DAT is the same file as KESTOBAN.QVN, already in use by this "
                                       "run; it was left as it is\n"))
@@ -88,7 +85,7 @@ TEST(Files, OneFileUnderTwoNamesIsRefusedBeforeItIsTouched) {
         // The run file would replace the report: a hard link this time.
         Scratch dir;
         put_data(dir);
-        const Ended first = run_typical(dir, 43, [&] { fs::create_hard_link(dir.path() / "HALOUT.DAT", dir.path() / "DERRUN.DAT"); });
+        const RunEnd first = run_typical(dir, 43, [&] { fs::create_hard_link(dir.path() / "HALOUT.DAT", dir.path() / "DERRUN.DAT"); });
         EXPECT_EQ(first.status, 2);
         EXPECT_TRUE(first.err.starts_with("halmor: DERRUN.DAT is the same file as HALOUT.DAT, already in use by this "
                                           "run; it was left as it is\n"))
@@ -116,7 +113,7 @@ TEST(Files, DataFilesThatAreNoRegularFilesAreRefusedAtOpening) {
         c.make(dir);
         if (!dir.exists("GAS.STO")) dir.put("GAS.STO", typical("GAS.STO"));
         if (!dir.exists("KESTOBAN.QVN")) dir.put("KESTOBAN.QVN", typical("KESTOBAN.QVN"));
-        const Ended e = run_typical(dir);
+        const RunEnd e = run_typical(dir);
         EXPECT_EQ(e.status, 2);
         EXPECT_TRUE(e.err.starts_with(c.diagnostic)) << e.err;
         EXPECT_FALSE(dir.exists("HALOUT.DAT"));
@@ -128,7 +125,7 @@ TEST(Files, DataFilesAreReadOnlyAsFarAsTheDialogueReads) {
     Scratch dir;
     dir.put("GAS.STO", typical("GAS.STO"));
     dir.put("KESTOBAN.QVN", "header\n" + std::string(70000, 'x') + "\n" + typical("KESTOBAN.QVN"));
-    const Ended e = run_typical(dir);
+    const RunEnd e = run_typical(dir);
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(e.err, "halmor: KESTOBAN.QVN line 2 is longer than 64 KiB\n")
         << e.err;
@@ -141,7 +138,7 @@ TEST(Files, DataFilesAreReadOnlyAsFarAsTheDialogueReads) {
     const std::string answers = typical("answers.txt");
     const std::string with_gas = answers.substr(0, answers.find("\nN\n1\n\nN\n")) + "\nY\n1\n\nN\n";
     HookedConsole console(with_gas, 0, nullptr);
-    const Ended g = run_in_folder(far, console);
+    const RunEnd g = run_in_folder(far, console);
     EXPECT_EQ(g.status, 0) << console.err();
     EXPECT_EQ(far.get("HALOUT.DAT"), typical("expected/HALOUT.DAT"));
     // The gas phase has set the silica slot's name to SiO2 for the rest of the run.
@@ -154,7 +151,7 @@ TEST(Files, TheFolderRemovedDuringTheRun) {
     Scratch dir;
     put_data(dir);
     // Gone just before the run-file menu is answered.
-    const Ended e = run_typical(dir, 43, [&] { fs::remove_all(dir.path()); });
+    const RunEnd e = run_typical(dir, 43, [&] { fs::remove_all(dir.path()); });
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(e.err, "halmor: cannot create DERRUN.DAT: the folder of the run no longer exists\n")
         << e.err;
@@ -165,7 +162,7 @@ TEST(Files, AReportThatCannotBeStoredEndsTheRunAtOnce) {
     Scratch dir;
     put_data(dir);
     fs::create_symlink("/dev/full", dir.path() / "HALOUT.DAT");
-    const Ended e = run_typical(dir);
+    const RunEnd e = run_typical(dir);
     EXPECT_EQ(e.status, 2);
     // At the gas question, the first read after the report: no run file is written after it.
     EXPECT_EQ(e.err, "halmor: cannot write HALOUT.DAT: No space left on device\n")

@@ -18,13 +18,12 @@
 #include "summary/run_summary.hpp"
 #include "io/console.hpp"
 #include "support/harness.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kExamples = fs::path(HALMOR_EXAMPLES_DIR);
 
 // A ppm or mg/l run over the sample data: slots 3 to 11 (Cl- ... Mg++), the
 // silica of slot 7 typed in the given form.

@@ -22,14 +22,13 @@
 #include "support/harness.hpp"
 #include "support/process.hpp"
 #include "support/text.hpp"
+#include "support/paths.hpp"
 
 namespace halmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-const fs::path kExamples = fs::path(HALMOR_EXAMPLES_DIR);
 
 // A species table of the report: (name field, molality field) of each row.
 using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -108,11 +107,11 @@ void expect_agrees(const Json& sample, const std::string& halout, std::string_vi
                 1e-4 * std::fabs(balance) + 1e-12 * (cations + anions) * kw);
 }
 
-struct Water {
+struct TableWater {
     const char* unit;
     const char* cells;  // density, H+, H2O, Cl-, SO4--, HCO3-, carbonate_as, SiO2(aq), silica_as, Na+, K+, Ca++, Mg++
 };
-const Water kWaters[] = {
+const TableWater kWaters[] = {
     {"ppm", ",,,1620,38,95,HCO3,685,SiO2,1000,165,18.5,0.03"},
     {"ppt", ",,,1.62,0.038,0.095,CO2,0.685,SiO2,1.0,0.165,0.0185,0.00003"},
     {"percent", ",,,0.162,0.0038,0.0095,HCO3,0.0685,Si,0.1,0.0165,0.00185,0.000003"},
@@ -137,7 +136,7 @@ TEST(ReportAgreement, EveryWaterUnitWithEveryGasUnitAddedAndSubtracted) {
         std::string sample, unit;
     };
     std::vector<Case> cases;
-    for (const Water& w : kWaters)
+    for (const TableWater& w : kWaters)
         for (const Gas& g : kGases)
             for (const char* mode : {"add", "subtract"}) {
                 std::string sample = std::string(w.unit) + "-" + g.unit + "-" + mode;
