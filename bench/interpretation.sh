@@ -35,7 +35,7 @@ fi
 if [[ -z $base ]]; then
     mkdir "$tmp/base-src"
     git -C "$root" archive "$base_ref" | tar -x -C "$tmp/base-src"
-    (cd "$tmp/base-src" && cmake --preset release >/dev/null && cmake --build build/release --target halmor >/dev/null)
+    (cd "$tmp/base-src" && cmake --preset release -G Ninja >/dev/null && cmake --build build/release --target halmor >/dev/null)
     base=$tmp/base-src/build/release/halmor
 fi
 cp "$root/examples/KESTOBAN.QVN" "$root/examples/GAS.STO" "$tmp/"

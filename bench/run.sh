@@ -67,7 +67,7 @@ if [[ -z $halmor ]]; then
     fi
     say "building halmor (Release, $link) in $build"
     if ! {
-        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHALMOR_BUILD_TESTS=OFF \
+        cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DHALMOR_BUILD_TESTS=OFF \
             -DCMAKE_POSITION_INDEPENDENT_CODE=ON "-DCMAKE_EXE_LINKER_FLAGS=$link" &&
             cmake --build "$build" --target halmor -j2
     } >"$tmp/build.log" 2>&1; then

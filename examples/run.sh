@@ -33,14 +33,17 @@ fi
 
 # Configure when the build folder is not configured, then an incremental build
 # of the program alone (a no-op when it is up to date). A configure that never
-# finished leaves a cache without the generated build files: it is configured
-# again, and a configure that fails drops its cache, so that the next run
-# starts that folder afresh. The build's progress shows on standard error.
+# finished leaves a cache without the generated build files, and a folder
+# configured for another generator than the preset's Ninja cannot be built
+# by it: either is configured again, afresh. A configure that fails drops its
+# cache, so that the next run starts that folder afresh. The build's progress
+# shows on standard error.
 (
     cd "$root"
     dir=build/release
-    if [[ ! -f $dir/CMakeCache.txt || ! ( -f $dir/Makefile || -f $dir/build.ninja ) ]]; then
+    if [[ ! -f $dir/build.ninja ]] || ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt" 2>/dev/null; then
         echo "$0: configuring the release build" >&2
+        rm -f "$dir/CMakeCache.txt"
         cmake --preset release >&2 || {
             rm -f "$dir/CMakeCache.txt"
             exit 1

@@ -44,9 +44,9 @@ exit 1'
 stub cmake 'echo "cmake $*" >>"$LOG"
 case "$1 $2" in
     "--preset release")
-        mkdir -p build/release && echo cache >build/release/CMakeCache.txt
+        mkdir -p build/release && echo CMAKE_GENERATOR:INTERNAL=Ninja >build/release/CMakeCache.txt
         [[ ${STUB_CONFIGURE:-ok} == fail ]] && exit 1
-        echo rules >build/release/Makefile ;;
+        echo rules >build/release/build.ninja ;;
     "--build --preset")
         printf "#!/usr/bin/env bash\ncat\n" >build/release/halmor && chmod +x build/release/halmor ;;
 esac
@@ -138,7 +138,7 @@ deps)
     for how in "no sudo" "sudo that asks for a password, no terminal"; do
         name="not root, $how: one message with the command"
         if [[ $how == "no sudo" ]]; then no_sudo; else with_sudo password; fi
-        one=$(STUB_INSTALLED="cmake g++ make" "$deps" build 2>&1 </dev/null); got=$?
+        one=$(STUB_INSTALLED="cmake g++ ninja-build" "$deps" build 2>&1 </dev/null); got=$?
         want_log=""; [[ $how == "no sudo" ]] || want_log="sudo -n true"
         check 1 "$want_log"
         name="not root, $how: the message"
@@ -188,20 +188,27 @@ run | test)
     fi
 
     name="configured and built: no configure, straight to the build"
-    mkdir -p "$dir" && echo cache >"$dir/CMakeCache.txt" && echo rules >"$dir/Makefile"
+    mkdir -p "$dir" && echo CMAKE_GENERATOR:INTERNAL=Ninja >"$dir/CMakeCache.txt" && echo rules >"$dir/build.ninja"
     runs; got=$?
     check 0 "$build"
 
     name="a configure that never finished (a cache, no build files): configured again"
-    rm -f "$dir/Makefile"
+    rm -f "$dir/build.ninja"
     runs; got=$?
     # scripts/test drops the half-made cache before the workflow configures
+    [[ $group == test && -f $dir/CMakeCache.txt ]] && got="the cache was kept"
+    check 0 "$(printf '%s\n%s' "$configure" "$build" | sed '/^$/d')"
+
+    name="a folder configured for another generator: configured again, afresh"
+    rm -f "$dir/build.ninja"
+    echo "CMAKE_GENERATOR:INTERNAL=Unix Makefiles" >"$dir/CMakeCache.txt" && echo rules >"$dir/Makefile"
+    runs; got=$?
     [[ $group == test && -f $dir/CMakeCache.txt ]] && got="the cache was kept"
     check 0 "$(printf '%s\n%s' "$configure" "$build" | sed '/^$/d')"
     if [[ $group == run ]]; then
         # Build files of an earlier configure are there, its cache is not.
         name="a configure that fails stops the run"
-        rm -f "$dir/CMakeCache.txt" && echo rules >"$dir/Makefile"
+        rm -f "$dir/CMakeCache.txt" && echo rules >"$dir/build.ninja"
         STUB_CONFIGURE=fail runs; got=$?
         check 1 "$configure"
         name="after a failed configure, the next run configures again"
