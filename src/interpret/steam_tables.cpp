@@ -161,14 +161,38 @@ double boundary23_pressure(double t) {
     return boundary23_n[0] + boundary23_n[1] * t + boundary23_n[2] * t * t;
 }
 
+// x^k for every integer k from Lo to Hi, by repeated multiplication: the
+// basic equations take integer powers only, and a table of them costs a
+// fraction of a call of pow for each term (to within a few units in the
+// last place, far below the formulation's own accuracy).
+template <int Lo, int Hi>
+class Powers {
+public:
+    explicit Powers(double x) {
+        at(0) = 1.0;
+        for (int k = 1; k <= Hi; ++k) at(k) = at(k - 1) * x;
+        if constexpr (Lo < 0) {
+            const double inverse = 1.0 / x;
+            for (int k = -1; k >= Lo; --k) at(k) = at(k + 1) * inverse;
+        }
+    }
+    double operator()(int k) const { return v_[static_cast<std::size_t>(k - Lo)]; }
+
+private:
+    double& at(int k) { return v_[static_cast<std::size_t>(k - Lo)]; }
+    std::array<double, static_cast<std::size_t>(Hi - Lo + 1)> v_{};
+};
+
 // h = R T tau dgamma/dtau.
 double region1_enthalpy(double t, double p) {
     const double pi = p / 16.53;
     const double tau = 1386.0 / t;
+    const Powers<0, 32> a(7.1 - pi);        // the terms' i
+    const Powers<-42, 16> b(tau - 1.222);  // their j - 1
     double gamma_tau = 0.0;
     for (const Term& term : region1_terms) {
         if (term.j == 0) continue;
-        gamma_tau += term.n * std::pow(7.1 - pi, term.i) * term.j * std::pow(tau - 1.222, term.j - 1);
+        gamma_tau += term.n * a(term.i) * term.j * b(term.j - 1);
     }
     return R * t * tau * gamma_tau;
 }
@@ -177,14 +201,17 @@ double region1_enthalpy(double t, double p) {
 double region2_enthalpy(double t, double p) {
     const double pi = p;
     const double tau = 540.0 / t;
+    const Powers<-6, 2> ideal(tau);          // the ideal-gas terms' j - 1
+    const Powers<0, 24> a(pi);               // the residual terms' i
+    const Powers<0, 57> b(tau - 0.5);        // and their j - 1
     double gamma_tau = 0.0;
     for (const Term& term : region2_ideal_terms) {
         if (term.j == 0) continue;
-        gamma_tau += term.n * term.j * std::pow(tau, term.j - 1);
+        gamma_tau += term.n * term.j * ideal(term.j - 1);
     }
     for (const Term& term : region2_residual_terms) {
         if (term.j == 0) continue;
-        gamma_tau += term.n * std::pow(pi, term.i) * term.j * std::pow(tau - 0.5, term.j - 1);
+        gamma_tau += term.n * a(term.i) * term.j * b(term.j - 1);
     }
     return R * t * tau * gamma_tau;
 }
