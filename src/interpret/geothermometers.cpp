@@ -167,6 +167,10 @@ const std::array<Texts, kTable.size()>& texts() {
     return made;
 }
 
+Thermometer kind_of(const Entry& e) {
+    return e.form == Form::silica || e.form == Form::silica_polynomial ? Thermometer::silica : Thermometer::cation;
+}
+
 Geothermometer described(const Entry& e) {
     const Texts& t = texts()[static_cast<std::size_t>(&e - kTable.data())];
     Geothermometer g;
@@ -177,7 +181,7 @@ Geothermometer described(const Entry& e) {
     g.validity = t.validity;
     g.valid_from_c = e.from_c;
     g.valid_to_c = e.to_c;
-    g.kind = e.form == Form::silica || e.form == Form::silica_polynomial ? Thermometer::silica : Thermometer::cation;
+    g.kind = kind_of(e);
     return g;
 }
 
@@ -342,6 +346,14 @@ std::vector<Geothermometer> geothermometers(const SoluteMgKg& w) {
     for (const Entry& e : kTable) all.push_back(computed(e, w));
     apply_rules(all, w);
     return all;
+}
+
+std::vector<Geothermometer> geothermometers(const SoluteMgKg& w, Thermometer kind) {
+    std::vector<Geothermometer> some;
+    for (const Entry& e : kTable)
+        if (kind_of(e) == kind) some.push_back(computed(e, w));
+    apply_rules(some, w);
+    return some;
 }
 
 std::optional<double> quartz_no_steam_loss_c(double sio2) {

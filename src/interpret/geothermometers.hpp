@@ -77,6 +77,8 @@ std::string flag_text(const Geothermometer& g);
 // maximum steam loss below 100 C; a chalcedony figure above the quartz figure
 // of the same source, on both.
 std::vector<Geothermometer> geothermometers(const SoluteMgKg& w);
+// Those of one kind alone, in the same order and with the same flags.
+std::vector<Geothermometer> geothermometers(const SoluteMgKg& w, Thermometer kind);
 
 // Fournier's (1977) quartz, no steam loss, of a silica concentration in
 // mg/kg: the first of the seventeen, for the reservoir's iteration. None when

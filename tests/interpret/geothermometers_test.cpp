@@ -40,6 +40,30 @@ SoluteMgKg na_k_mg_ca(std::optional<double> na, std::optional<double> k, std::op
     return w;
 }
 
+// The silica geothermometers alone (the reservoir's): the nine of silica in
+// their order, each the figure and flags the whole set gives, also where the
+// rules between them flag a pair (chalcedony above quartz past about 670 mg/kg;
+// at 1000 mg/kg chalcedony is 1032 / (4.69 - 3) - 273.15 = 337.5 C, outside its range too).
+TEST(Geothermometers, TheSilicaOnesAloneAreThoseOfTheWholeSet) {
+    const std::vector<std::string_view> ids = {
+        "quartz_no_steam_loss",          "quartz_max_steam_loss",           "chalcedony",
+        "quartz_fournier_potter_1982",   "amorphous_silica_fournier_1977",  "alpha_cristobalite_fournier_1977",
+        "beta_cristobalite_fournier_1977", "quartz_arnorsson_1983",         "chalcedony_arnorsson_1983"};
+    for (const double sio2 : {40.0, 300.0, 1000.0}) {
+        const auto all = geothermometers(silica(sio2));
+        const auto some = geothermometers(silica(sio2), Thermometer::silica);
+        ASSERT_EQ(some.size(), ids.size());
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(some[k].id, ids[k]);
+            const Geothermometer whole = find(all, ids[k]);
+            EXPECT_EQ(some[k].t_celsius, whole.t_celsius) << ids[k];
+            EXPECT_EQ(some[k].flags, whole.flags) << ids[k] << " at " << sio2;
+        }
+    }
+    EXPECT_EQ(find(geothermometers(silica(1000.0), Thermometer::silica), "chalcedony").flags,
+              (std::vector<std::string_view>{kOutsideRange, kChalcedonyAboveQuartz}));
+}
+
 TEST(Geothermometers, AllSeventeenInTheirOrderWithTheirDescriptions) {
     const auto all = geothermometers({});
     // The equations as published, which the written equation (made from the
