@@ -172,8 +172,13 @@ void put_reservoir_details(RecordBuilder& b, const Reservoir& r) {
     } else {
         d["steam fraction from"] = "the liquid-only discharge: h_t = h_l at the reservoir quartz temperature";
         Json& steps = d["iterations"] = Json::array();
-        for (std::size_t k = 0; k < r.iteration_t.size(); ++k)
-            steps.push_back(Json{{"t (degC)", r.iteration_t[k]}, {"steam fraction", r.iteration_y[k]}});
+        for (std::size_t k = 0; k < r.iteration_t.size(); ++k) {
+            Json step = Json::object();
+            auto& members = step.get_ref<Json::object_t&>();
+            members.emplace_back("t (degC)", r.iteration_t[k]);
+            members.emplace_back("steam fraction", r.iteration_y[k]);
+            steps.push_back(std::move(step));
+        }
     }
     if (!r.reason.empty()) b.why_blank()["reservoir"] = r.reason;
 }
@@ -191,7 +196,7 @@ void put_reservoir(RecordBuilder& b, const WaterReport& water, const SoluteMgKg&
     const double factor = 1.0 - *r.steam_fraction;
     SoluteMgKg total;
     if (w.sio2) total.sio2 = *w.sio2 * factor;
-    for (const Geothermometer& g : geothermometers(total)) {
+    for (const Geothermometer& g : geothermometers(total, Thermometer::silica)) {
         if (!reservoir_silica(g)) continue;
         b.put("reservoir " + std::string(g.id) + " (degC)", number(g.t_celsius));
         b.put("reservoir " + std::string(g.id) + " flag", flag_text(g));

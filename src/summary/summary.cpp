@@ -49,12 +49,16 @@ std::pair<int, std::size_t> place(std::string_view name) {
     return {4, 0};
 }
 
+// Whether a CSV reader needs the field quoted.
+bool needs_quotes(std::string_view field) {
+    if (field.empty()) return false;
+    if (field.front() == ' ' || field.front() == '\t' || field.back() == ' ' || field.back() == '\t') return true;
+    return std::any_of(field.begin(), field.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 // A field as CSV holds it: quoted by libcsv only where a reader needs it.
 void put_field(std::string& out, std::string_view field) {
-    const bool needs_quotes = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                              (!field.empty() && (field.front() == ' ' || field.front() == '\t' ||
-                                                  field.back() == ' ' || field.back() == '\t'));
-    if (!needs_quotes) {
+    if (!needs_quotes(field)) {
         out += field;
         return;
     }
@@ -62,6 +66,14 @@ void put_field(std::string& out, std::string_view field) {
     const std::size_t n = csv_write(quoted.data(), quoted.size(), field.data(), field.size());
     quoted.resize(n);
     out += quoted;
+}
+
+// A field of the CSV: the text as it stands, or quoted where a reader needs it.
+std::string csv_field(std::string text) {
+    if (!needs_quotes(text)) return text;
+    std::string field;
+    put_field(field, text);
+    return field;
 }
 
 std::string cell_text(const SummaryValue& v) {
@@ -74,11 +86,15 @@ std::string cell_text(const SummaryValue& v) {
 // A text of printable ASCII without a quote or a backslash, as nearly every
 // column name and figure's text is, needs no escaping: it is put between
 // quotes as it stands, which nlohmann-json would do too.
+constexpr std::array<bool, 256> kPlainJson = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 void put_string(std::string& out, const std::string& text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
-    });
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return kPlainJson[static_cast<unsigned char>(c)]; });
     if (!plain) {
         out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
         return;
@@ -125,6 +141,8 @@ void put_json(std::string& out, const Json& j, int indent, int depth) {
             out += shortest(v);
         else
             put_string(out, number_text(v));
+    } else if (j.is_string()) {
+        put_string(out, j.get_ref<const std::string&>());
     } else {
         out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -136,11 +154,27 @@ std::string json_text(const Json& j, int indent) {
     return out;
 }
 
-// The JSON value of a cell.
-Json value_json(const SummaryValue& v) {
-    if (const double* d = std::get_if<double>(&v)) return *d;
-    if (const std::string* s = std::get_if<std::string>(&v)) return *s;
-    return nullptr;
+// A cell as a JSON member's value, given its text in the CSV: a number as
+// the same shortest digits (one not finite as the string "NaN", "Inf" or
+// "-Inf"), a text as a JSON string, a blank cell as null.
+void put_value(std::string& out, const SummaryValue& v, const std::string& text) {
+    if (const double* d = std::get_if<double>(&v)) {
+        if (std::isfinite(*d))
+            out += text;
+        else
+            put_string(out, text);
+    } else if (std::holds_alternative<std::string>(v)) {
+        put_string(out, text);
+    } else {
+        out += "null";
+    }
+}
+
+// "name": between members of a compact object, with the comma before all but the first.
+void put_key(std::string& out, const std::string& name) {
+    if (out.back() != '{') out += ',';
+    put_string(out, name);
+    out += ':';
 }
 
 // The column's name, made unique in the sample: a name already taken gets
@@ -167,9 +201,9 @@ bool all_different(const SampleRecord& record) {
     return std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
-// The metadata of a sample: its CSV cells, marked, and its JSON object.
+// The metadata of a sample: its CSV cells, marked, and its JSON member.
 void put_meta(const std::vector<std::pair<std::string, std::string>>& meta, RenderedSample& out,
-              Json::object_t& members, std::unordered_set<std::string>& taken) {
+              std::unordered_set<std::string>& taken, bool different) {
     Json object = Json::object();
     for (const auto& [heading, value] : meta) {
         std::string field;
@@ -183,7 +217,8 @@ void put_meta(const std::vector<std::pair<std::string, std::string>>& meta, Rend
             key.remove_prefix(kPrefix.size());
         object[std::string(key)] = value;
     }
-    members.emplace_back(unique_name("meta", taken), std::move(object));
+    put_key(out.json, different ? std::string("meta") : unique_name("meta", taken));
+    put_json(out.json, object, -1, 0);
 }
 
 }  // namespace
@@ -270,31 +305,31 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
     c.emplace_back(summary_column::kBalanceFlag, balance.flag);
 }
 
-RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its details are taken over
+RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its names are taken over
     RenderedSample out;
     out.cells.reserve(record.columns.size());
-    Json sample = Json::object();
-    // The column names differ: appended without a search for each.
-    auto& members = sample.get_ref<Json::object_t&>();
-    members.reserve(record.columns.size() + 1);
+    // The sample's object, compact, written as its cells are: a member for
+    // each column in order, the metadata after the sample, the details last.
+    constexpr std::size_t kBytesPerCell = 48;
+    out.json.reserve(kBytesPerCell * record.columns.size() + 16);
+    out.json = "{";
     std::unordered_set<std::string> taken;
     const bool different = all_different(record);
-    for (const auto& [column, value] : record.columns) {
-        std::string name = different ? column : unique_name(column, taken);
-        std::string field;
-        const std::string text = cell_text(value);
-        if (!text.empty()) put_field(field, text);
-        members.emplace_back(name, value_json(value));
+    for (auto& [column, value] : record.columns) {
+        std::string name = different ? std::move(column) : unique_name(column, taken);
+        std::string text = cell_text(value);
+        put_key(out.json, name);
+        put_value(out.json, value, text);
+        std::string field = csv_field(std::move(text));
         const bool is_sample = name == summary_column::kSample;
         out.cells.emplace_back(std::move(name), std::move(field));
-        if (is_sample && !record.meta.empty()) put_meta(record.meta, out, members, taken);
+        if (is_sample && !record.meta.empty()) put_meta(record.meta, out, taken, different);
     }
     if (record.details) {
-        // Taken over when the record alone holds it, else copied.
-        Json details = record.details.use_count() == 1 ? std::move(*record.details) : Json(*record.details);
-        members.emplace_back(different ? std::string("details") : unique_name("details", taken), std::move(details));
+        put_key(out.json, different ? std::string("details") : unique_name("details", taken));
+        put_json(out.json, *record.details, -1, 0);
     }
-    out.json = json_text(sample, -1);
+    out.json += '}';
     return out;
 }
 
@@ -385,8 +420,10 @@ std::string Summary::json_start(std::string_view program, std::string_view versi
     return head.substr(0, head.rfind("[]")) + "[";
 }
 
+std::string_view Summary::json_sample_separator(std::size_t k) { return k == 0 ? "\n    " : ",\n    "; }
+
 std::string Summary::json_sample(std::size_t k, std::string_view object) {
-    return std::string(k == 0 ? "\n    " : ",\n    ") + std::string(object);
+    return std::string(json_sample_separator(k)) + std::string(object);
 }
 
 std::string Summary::json_end(std::size_t samples, const nlohmann::ordered_json* ending) {

@@ -154,6 +154,8 @@ public:
     // the samples.
     std::string json_start(std::string_view program, std::string_view version) const;
     static std::string json_sample(std::size_t k, std::string_view object);
+    // What comes before the k-th sample's object: json_sample without the object.
+    static std::string_view json_sample_separator(std::size_t k);
     static std::string json_end(std::size_t samples, const nlohmann::ordered_json* ending);
 
 private:

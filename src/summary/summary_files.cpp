@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -44,18 +45,24 @@ int anonymous_file(int dir) {
 class SpoolReader {
 public:
     explicit SpoolReader(int fd) : fd_(fd) {}
-    // n bytes into out; false at the end or after a failed read (err()).
+    // n bytes appended to out; false at the end or after a failed read (err()).
     bool take(std::size_t n, std::string& out) {
-        out.clear();
-        while (out.size() < n) {
+        while (n > 0) {
             if (at_ == buffer_.size() && !refill()) return false;
-            const std::size_t k = std::min(n - out.size(), buffer_.size() - at_);
+            const std::size_t k = std::min(n, buffer_.size() - at_);
             out.append(buffer_, at_, k);
             at_ += k;
+            n -= k;
         }
         return true;
     }
     bool take_u32(std::uint32_t& v) {
+        if (at_ + sizeof v <= buffer_.size()) {
+            std::memcpy(&v, buffer_.data() + at_, sizeof v);
+            at_ += sizeof v;
+            return true;
+        }
+        word_.clear();
         if (!take(sizeof v, word_)) return false;
         std::memcpy(&v, word_.data(), sizeof v);
         return true;
@@ -120,12 +127,13 @@ void SummaryFiles::put(Out& out, std::string_view bytes) {
 
 int SummaryFiles::add(const RenderedSample& sample) {
     if (error_ != 0) return error_;
-    put(json_, Summary::json_sample(samples_, sample.json));
+    put(json_, Summary::json_sample_separator(samples_));
+    put(json_, sample.json);
     std::string cells;
-    for (const auto& [name, field] : sample.cells) {
-        const auto [at, added] = column_index_.try_emplace(name, static_cast<std::uint32_t>(columns_.size()));
-        if (added) columns_.push_back(name);
-        put_u32(cells, at->second);
+    cells.reserve(sample.cells.size() * 32 + sizeof kEndOfSample);
+    for (std::size_t k = 0; k < sample.cells.size(); ++k) {
+        const auto& [name, field] = sample.cells[k];
+        put_u32(cells, column_of(k, name));
         put_u32(cells, static_cast<std::uint32_t>(field.size()));
         cells += field;
     }
@@ -135,6 +143,17 @@ int SummaryFiles::add(const RenderedSample& sample) {
     return error_;
 }
 
+std::uint32_t SummaryFiles::column_of(std::size_t k, const std::string& name) {
+    // Samples of one table mostly have the same columns in the same order:
+    // the k-th cell's column is first looked for where the last sample had it.
+    if (k < recent_.size() && *recent_[k].first == name) return recent_[k].second;
+    const auto [at, added] = column_index_.try_emplace(name, static_cast<std::uint32_t>(columns_.size()));
+    if (added) columns_.push_back(name);
+    if (k >= recent_.size()) recent_.resize(k + 1);
+    recent_[k] = {&at->first, at->second};
+    return at->second;
+}
+
 // The CSV: its header, then each sample of the spool on its line.
 int SummaryFiles::write_csv(int fd) {
     const CsvLayout layout = csv_layout(columns_);
@@ -142,20 +161,31 @@ int SummaryFiles::write_csv(int fd) {
     put(csv, layout.header);
     if (::lseek(spool_.fd, 0, SEEK_SET) != 0) return errno;
     SpoolReader in(spool_.fd);
-    std::vector<std::string> cells(columns_.size());
+    // A sample's fields one after the other, and where each is in them, by
+    // its place in the line.
+    std::string fields;
+    struct Span {
+        std::size_t from = 0;
+        std::size_t size = 0;
+    };
+    std::vector<Span> cells(columns_.size());
     std::string line;
-    std::string field;
     for (std::size_t k = 0; k < samples_ && error_ == 0; ++k) {
-        for (std::string& c : cells) c.clear();
+        std::fill(cells.begin(), cells.end(), Span{});
+        fields.clear();
         std::uint32_t column = 0;
         std::uint32_t size = 0;
-        while (in.take_u32(column) && column != kEndOfSample && in.take_u32(size) && in.take(size, field))
-            cells[layout.position.at(column)] = field;
+        while (in.take_u32(column) && column != kEndOfSample && column < layout.position.size() &&
+               in.take_u32(size)) {
+            const std::size_t from = fields.size();
+            if (!in.take(size, fields)) break;
+            cells[layout.position[column]] = {from, size};
+        }
         if (column != kEndOfSample) return in.err() != 0 ? in.err() : EIO;
         line.clear();
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (c > 0) line += ',';
-            line += cells[c];
+            line.append(fields, cells[c].from, cells[c].size);
         }
         line += "\r\n";
         put(csv, line);

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -48,6 +50,8 @@ private:
     void drain(Out& out);
     void fail(int err);
     int write_csv(int fd);
+    // The column of a sample's k-th cell, added when new.
+    std::uint32_t column_of(std::size_t k, const std::string& name);
 
     int dir_;
     Out json_;
@@ -55,6 +59,9 @@ private:
     Out spool_;
     std::vector<std::string> columns_;  // in order of first appearance
     std::unordered_map<std::string, std::uint32_t> column_index_;
+    // The k-th cell's column name (a key of column_index_) and column in the
+    // sample added last.
+    std::vector<std::pair<const std::string*, std::uint32_t>> recent_;
     std::size_t samples_ = 0;
     int error_ = 0;
 };

@@ -304,6 +304,20 @@ TEST(SummaryFiles, TheSameBytesAsTheSummaryHeldWhole) {
             expected.add(r);
             EXPECT_EQ(files.add(render(r)), 0);
         }
+        // Many more, past the spool's blocks, with the columns of one
+        // sample in another order than the last one's, a column first
+        // used late, and fields of every length up to a few hundred bytes.
+        for (int k = 0; k < 3000; ++k) {
+            SampleRecord r;
+            const std::string text(static_cast<std::size_t>(k % 301), static_cast<char>('a' + k % 26));
+            if (k % 3 == 0)
+                r.columns = {{"sample", "s" + std::to_string(k)}, {"status", text}, {"x", k * 0.25}};
+            else
+                r.columns = {{"sample", "s" + std::to_string(k)}, {"x", k * 0.25}, {"status", text}};
+            if (k > 2000 && k % 7 == 0) r.columns.emplace_back("late, with a comma", text);
+            expected.add(r);
+            EXPECT_EQ(files.add(render(r)), 0);
+        }
         ASSERT_EQ(files.finish(nullptr, "s.csv", "s.json"), 0);
     }
     EXPECT_EQ(dir.get("s.csv"), expected.csv());
