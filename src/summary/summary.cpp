@@ -68,16 +68,17 @@ void put_field(std::string& out, std::string_view field) {
     out += quoted;
 }
 
-// A field of the CSV: the text as it stands, or quoted where a reader needs it.
-std::string csv_field(std::string text) {
-    if (!needs_quotes(text)) return text;
-    std::string field;
-    put_field(field, text);
-    return field;
+// A number's text as number_text gives it, in a buffer of the caller's.
+std::string_view number_chars(double v, std::array<char, 32>& buffer) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+    const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    return {buffer.data(), static_cast<std::size_t>(r.ptr - buffer.data())};
 }
 
-std::string cell_text(const SummaryValue& v) {
-    if (const double* d = std::get_if<double>(&v)) return number_text(*d);
+// A cell's text: a number's digits (in the buffer), a text as it stands, "" when blank.
+std::string_view cell_text(const SummaryValue& v, std::array<char, 32>& buffer) {
+    if (const double* d = std::get_if<double>(&v)) return number_chars(*d, buffer);
     if (const std::string* s = std::get_if<std::string>(&v)) return *s;
     return "";
 }
@@ -92,11 +93,11 @@ constexpr std::array<bool, 256> kPlainJson = [] {
     return plain;
 }();
 
-void put_string(std::string& out, const std::string& text) {
+void put_string(std::string& out, std::string_view text) {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return kPlainJson[static_cast<unsigned char>(c)]; });
     if (!plain) {
-        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
         return;
     }
     out += '"';
@@ -157,7 +158,7 @@ std::string json_text(const Json& j, int indent) {
 // A cell as a JSON member's value, given its text in the CSV: a number as
 // the same shortest digits (one not finite as the string "NaN", "Inf" or
 // "-Inf"), a text as a JSON string, a blank cell as null.
-void put_value(std::string& out, const SummaryValue& v, const std::string& text) {
+void put_value(std::string& out, const SummaryValue& v, std::string_view text) {
     if (const double* d = std::get_if<double>(&v)) {
         if (std::isfinite(*d))
             out += text;
@@ -171,7 +172,7 @@ void put_value(std::string& out, const SummaryValue& v, const std::string& text)
 }
 
 // "name": between members of a compact object, with the comma before all but the first.
-void put_key(std::string& out, const std::string& name) {
+void put_key(std::string& out, std::string_view name) {
     if (out.back() != '{') out += ',';
     put_string(out, name);
     out += ':';
@@ -208,7 +209,7 @@ void put_meta(const std::vector<std::pair<std::string, std::string>>& meta, Rend
     for (const auto& [heading, value] : meta) {
         std::string field;
         put_field(field, value);
-        out.cells.emplace_back(summary_column::kMetaMark + heading, std::move(field));
+        out.add_cell(summary_column::kMetaMark + heading, field);
         std::string_view key = heading;
         constexpr std::string_view kPrefix = "meta:";
         if (key.size() >= kPrefix.size() && std::equal(kPrefix.begin(), kPrefix.end(), key.begin(), [](char p, char c) {
@@ -305,25 +306,33 @@ void add_charge_balance(SampleRecord& record, const ChargeBalance& balance) {
     c.emplace_back(summary_column::kBalanceFlag, balance.flag);
 }
 
-RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-value-param): its names are taken over
+RenderedSample render(const SampleRecord& record) {
     RenderedSample out;
-    out.cells.reserve(record.columns.size());
     // The sample's object, compact, written as its cells are: a member for
     // each column in order, the metadata after the sample, the details last.
     constexpr std::size_t kBytesPerCell = 48;
     out.json.reserve(kBytesPerCell * record.columns.size() + 16);
+    out.reserve_cells(kBytesPerCell * record.columns.size());
     out.json = "{";
     std::unordered_set<std::string> taken;
     const bool different = all_different(record);
-    for (auto& [column, value] : record.columns) {
-        std::string name = different ? std::move(column) : unique_name(column, taken);
-        std::string text = cell_text(value);
+    std::array<char, 32> digits{};
+    std::string renamed;
+    std::string quoted;
+    for (const auto& [column, value] : record.columns) {
+        if (!different) renamed = unique_name(column, taken);
+        const std::string_view name = different ? std::string_view(column) : std::string_view(renamed);
+        const std::string_view text = cell_text(value, digits);
         put_key(out.json, name);
         put_value(out.json, value, text);
-        std::string field = csv_field(std::move(text));
-        const bool is_sample = name == summary_column::kSample;
-        out.cells.emplace_back(std::move(name), std::move(field));
-        if (is_sample && !record.meta.empty()) put_meta(record.meta, out, taken, different);
+        if (needs_quotes(text)) {
+            quoted.clear();
+            put_field(quoted, text);
+            out.add_cell(name, quoted);
+        } else {
+            out.add_cell(name, text);
+        }
+        if (name == summary_column::kSample && !record.meta.empty()) put_meta(record.meta, out, taken, different);
     }
     if (record.details) {
         put_key(out.json, different ? std::string("details") : unique_name("details", taken));
@@ -335,13 +344,13 @@ RenderedSample render(SampleRecord record) {  // NOLINT(performance-unnecessary-
 
 void Summary::add(RenderedSample sample) {
     Row row;
-    row.ends.reserve(sample.cells.size());
-    for (auto& [name, field] : sample.cells) {
-        const auto [at, added] = column_index_.try_emplace(name, columns_.size());
-        if (added) columns_.push_back(name);
+    row.ends.reserve(sample.cell_count());
+    sample.for_each_cell([&](std::string_view name, std::string_view field) {
+        const auto [at, added] = column_index_.try_emplace(std::string(name), columns_.size());
+        if (added) columns_.emplace_back(name);
         row.fields += field;
         row.ends.emplace_back(static_cast<std::uint32_t>(at->second), static_cast<std::uint32_t>(row.fields.size()));
-    }
+    });
     row.fields.shrink_to_fit();
     rows_.push_back(std::move(row));
     sample.json.shrink_to_fit();

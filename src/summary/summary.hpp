@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,17 +108,58 @@ struct CsvLayout {
 };
 CsvLayout csv_layout(const std::vector<std::string>& columns);
 
-// A sample as the summary keeps it: each cell as its CSV field, and its JSON
-// object as compact text. Made apart from the Summary (a batch's worker
-// threads make them), so the summary holds text, not a tree per sample.
-struct RenderedSample {
-    std::vector<std::pair<std::string, std::string>> cells;  // column name, CSV field
+// A sample as the summary keeps it: each cell as its column's name and its
+// CSV field, and its JSON object as compact text. Made apart from the Summary
+// (a batch's worker threads make them), so the summary holds text, not a tree
+// per sample; the cells are one block of text, not a string each.
+class RenderedSample {
+public:
+    void add_cell(std::string_view name, std::string_view field) {
+        put_size(name.size());
+        put_size(field.size());
+        cells_ += name;
+        cells_ += field;
+        ++cells_count_;
+    }
+    // f(name, field) for each cell, in order.
+    template <class F>
+    void for_each_cell(F f) const {
+        const std::string_view all = cells_;
+        std::size_t at = 0;
+        while (at < all.size()) {
+            const std::size_t name = size_at(at);
+            const std::size_t field = size_at(at + kSizeBytes);
+            at += 2 * kSizeBytes;
+            f(all.substr(at, name), all.substr(at + name, field));
+            at += name + field;
+        }
+    }
+    std::size_t cell_count() const { return cells_count_; }
+    // Room for cells of about this many bytes in all.
+    void reserve_cells(std::size_t bytes) { cells_.reserve(bytes); }
+
     std::string json;
+
+private:
+    static constexpr std::size_t kSizeBytes = sizeof(std::uint32_t);
+    void put_size(std::size_t n) {
+        const auto v = static_cast<std::uint32_t>(n);
+        char bytes[kSizeBytes];
+        std::memcpy(bytes, &v, kSizeBytes);
+        cells_.append(bytes, kSizeBytes);
+    }
+    std::size_t size_at(std::size_t at) const {
+        std::uint32_t v = 0;
+        std::memcpy(&v, cells_.data() + at, kSizeBytes);
+        return v;
+    }
+    std::string cells_;
+    std::size_t cells_count_ = 0;
 };
 
 // Renders a sample; any texts will do (a column name that appears twice in
 // the sample takes " #2" after it).
-RenderedSample render(SampleRecord record);
+RenderedSample render(const SampleRecord& record);
 
 // summary.json's entry after the samples of a batch that did not read its
 // table to the end: why, the samples run and failed, the first row not run.
@@ -128,7 +170,7 @@ std::shared_ptr<const nlohmann::ordered_json> incomplete_entry(const std::string
 class Summary {
 public:
     // Adds a sample after the ones already added (rendered here, or before).
-    void add(SampleRecord record) { add(render(std::move(record))); }
+    void add(const SampleRecord& record) { add(render(record)); }
     void add(RenderedSample sample);
 
     // The CSV text: a header of every column used, the fixed ones first, then

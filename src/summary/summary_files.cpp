@@ -130,25 +130,28 @@ int SummaryFiles::add(const RenderedSample& sample) {
     put(json_, Summary::json_sample_separator(samples_));
     put(json_, sample.json);
     std::string cells;
-    cells.reserve(sample.cells.size() * 32 + sizeof kEndOfSample);
-    for (std::size_t k = 0; k < sample.cells.size(); ++k) {
-        const auto& [name, field] = sample.cells[k];
-        put_u32(cells, column_of(k, name));
+    cells.reserve(sample.cell_count() * 32 + sizeof kEndOfSample);
+    std::size_t k = 0;
+    sample.for_each_cell([&](std::string_view name, std::string_view field) {
+        put_u32(cells, column_of(k++, name));
         put_u32(cells, static_cast<std::uint32_t>(field.size()));
         cells += field;
-    }
+    });
     put_u32(cells, kEndOfSample);
     put(spool_, cells);
     ++samples_;
     return error_;
 }
 
-std::uint32_t SummaryFiles::column_of(std::size_t k, const std::string& name) {
+std::uint32_t SummaryFiles::column_of(std::size_t k, std::string_view name) {
     // Samples of one table mostly have the same columns in the same order:
     // the k-th cell's column is first looked for where the last sample had it.
     if (k < recent_.size() && *recent_[k].first == name) return recent_[k].second;
-    const auto [at, added] = column_index_.try_emplace(name, static_cast<std::uint32_t>(columns_.size()));
-    if (added) columns_.push_back(name);
+    auto at = column_index_.find(name);
+    if (at == column_index_.end()) {
+        at = column_index_.emplace(std::string(name), static_cast<std::uint32_t>(columns_.size())).first;
+        columns_.emplace_back(name);
+    }
     if (k >= recent_.size()) recent_.resize(k + 1);
     recent_[k] = {&at->first, at->second};
     return at->second;

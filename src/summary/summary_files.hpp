@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,14 +52,19 @@ private:
     void fail(int err);
     int write_csv(int fd);
     // The column of a sample's k-th cell, added when new.
-    std::uint32_t column_of(std::size_t k, const std::string& name);
+    std::uint32_t column_of(std::size_t k, std::string_view name);
 
     int dir_;
     Out json_;
     std::string json_name_;  // the hidden name of the JSON until it is complete
     Out spool_;
     std::vector<std::string> columns_;  // in order of first appearance
-    std::unordered_map<std::string, std::uint32_t> column_index_;
+    // Looked up by a view of the name, without a string made of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> column_index_;
     // The k-th cell's column name (a key of column_index_) and column in the
     // sample added last.
     std::vector<std::pair<const std::string*, std::uint32_t>> recent_;
