@@ -4,14 +4,18 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -118,25 +122,36 @@ constexpr std::size_t kShownName = 64;      // characters of a rejected name the
 // SIGHUP) tells the batch to start no further sample, so that what ran is
 // summarised and put in place; a second is held; a third ends the process
 // at once by that signal, leaving the folder as it was (or the new one in
-// place) and the batch's hidden folder beside it.
+// place) and the batch's hidden folder beside it. The watcher sleeps until a
+// signal comes or the batch ends (a descriptor of each), so that ending
+// costs no wait.
 class Interrupts {
 public:
     Interrupts() {
         sigemptyset(&set_);
         for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, s);
         pthread_sigmask(SIG_BLOCK, &set_, &old_);
-        try {
-            watcher_ = std::thread([this] { watch(); });
-        } catch (const std::system_error&) {
-            // No thread to spare: signals end the batch as they end a run.
-            pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        signals_ = ::signalfd(-1, &set_, SFD_CLOEXEC);
+        ended_ = ::eventfd(0, EFD_CLOEXEC);
+        if (signals_ >= 0 && ended_ >= 0) {
+            try {
+                watcher_ = std::thread([this] { watch(); });
+            } catch (const std::system_error&) {
+            }
         }
+        // No watcher: signals end the batch as they end a run.
+        if (!watcher_.joinable()) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
     ~Interrupts() {
-        if (!watcher_.joinable()) return;
-        done_.store(true);
-        watcher_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        if (watcher_.joinable()) {
+            const std::uint64_t one = 1;
+            while (::write(ended_, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+            watcher_.join();
+            pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+        }
+        if (signals_ >= 0) ::close(signals_);
+        if (ended_ >= 0) ::close(ended_);
     }
     Interrupts(const Interrupts&) = delete;
     Interrupts& operator=(const Interrupts&) = delete;
@@ -145,11 +160,17 @@ public:
 
 private:
     void watch() {
-        const timespec tick{0, 100'000'000};
+        std::array<pollfd, 2> fds{{{signals_, POLLIN, 0}, {ended_, POLLIN, 0}}};
         int count = 0;
-        while (!done_.load()) {
-            const int s = sigtimedwait(&set_, nullptr, &tick);
-            if (s <= 0) continue;
+        for (;;) {
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents != 0) return;
+            signalfd_siginfo info{};
+            if ((fds[0].revents & POLLIN) == 0 || ::read(signals_, &info, sizeof info) != sizeof info) continue;
+            const int s = static_cast<int>(info.ssi_signo);
             if (++count == 1) signal_.store(s);
             if (count >= 3) end_by(s);
         }
@@ -166,7 +187,8 @@ private:
 
     sigset_t set_{};
     sigset_t old_{};
-    std::atomic<bool> done_{false};
+    int signals_ = -1;  // the signals, read as they come
+    int ended_ = -1;    // written when the batch ends
     std::atomic<int> signal_{0};
     std::thread watcher_;
 };
@@ -337,7 +359,7 @@ private:
     Finished run_job(const batch::Job& job);
     Finished run_in(const batch::Job& job, RunInfo info, int dir);
     void deposit(std::size_t index, Finished f);
-    void to_summary(Finished& f);
+    int to_summary(Finished& f);
     bool stopping() const { return stop_.load() || interrupts_.signal() != 0; }
     void stop(Stop why, const std::string& cause);
 
@@ -357,7 +379,8 @@ private:
 
     std::mutex write_mutex_;  // what follows
     std::condition_variable room_;
-    std::size_t written_ = 0;
+    std::size_t written_ = 0;  // the samples taken to be written, in table order
+    bool writing_ = false;     // a worker is writing them
     std::map<std::size_t, Finished> waiting_;
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
@@ -523,19 +546,42 @@ Finished Batch::run_in(const batch::Job& job, RunInfo info, int dir) {
 }
 
 // A sample's record handed in: it and those after it that wait go to the
-// summary, in table order.
+// summary, in table order. One worker at a time writes them, outside the
+// lock: the others hand theirs in and go on to their next row meanwhile.
 void Batch::deposit(std::size_t index, Finished f) {
-    const std::lock_guard<std::mutex> lock(write_mutex_);
+    std::unique_lock<std::mutex> lock(write_mutex_);
     ++done_;
     if (!f.ok) {
         ++failed_;
         if (failed_names_.size() < kShownProblems) failed_names_.push_back(f.label.empty() ? "?" : f.label);
     }
     waiting_.emplace(index, std::move(f));
-    for (auto it = waiting_.find(written_); it != waiting_.end(); it = waiting_.find(written_)) {
-        to_summary(it->second);
-        waiting_.erase(it);
-        ++written_;
+    if (!writing_) {
+        writing_ = true;
+        std::vector<Finished> ready;
+        for (;;) {
+            for (auto it = waiting_.find(written_); it != waiting_.end(); it = waiting_.find(written_)) {
+                ready.push_back(std::move(it->second));
+                waiting_.erase(it);
+                ++written_;
+            }
+            if (ready.empty()) break;
+            lock.unlock();
+            int err = 0;
+            for (Finished& r : ready)
+                if (const int e = to_summary(r); e != 0 && err == 0) err = e;
+            ready.clear();
+            lock.lock();
+            if (err != 0 && summary_error_ == 0) {
+                summary_error_ = err;
+                if (why_ == Stop::None) {
+                    why_ = Stop::Disk;
+                    cause_ = "cannot write the summary: " + io::system_error_text(err);
+                }
+                stop_.store(true);
+            }
+        }
+        writing_ = false;
     }
     if (show_progress_)
         io::write_all(STDERR_FILENO,
@@ -543,22 +589,16 @@ void Batch::deposit(std::size_t index, Finished f) {
     room_.notify_all();
 }
 
-void Batch::to_summary(Finished& f) {
+// Called by the one worker that writes: the sample to the summary and its
+// points to the figures. errno of a summary that cannot be written, or 0
+// (after a failure no more is written).
+int Batch::to_summary(Finished& f) {
     if (f.figures) {
         na_k_mg_points.push_back(std::move(f.figures->na_k_mg));
         cl_so4_hco3_points.push_back(std::move(f.figures->cl_so4_hco3));
         temperature_rows.push_back(std::move(f.figures->temperatures));
     }
-    if (summary_error_ != 0) return;
-    summary_error_ = summary_.add(f.rendered);
-    if (summary_error_ != 0) {
-        // Called with the lock held: the stop is set here.
-        if (why_ == Stop::None) {
-            why_ = Stop::Disk;
-            cause_ = "cannot write the summary: " + io::system_error_text(summary_error_);
-        }
-        stop_.store(true);
-    }
+    return summary_.error() != 0 ? summary_.error() : summary_.add(f.rendered);
 }
 
 // ---------------------------------------------------------------- the end
