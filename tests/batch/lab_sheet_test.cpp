@@ -53,15 +53,7 @@ RowResult only_row(const std::string& csv, batch::TableReader::Options options =
 }
 
 // The script taken whole by a run over the sample data files, to a plain stop.
-void expect_runs(const std::string& answers) {
-    Scratch dir;
-    dir.put("KESTOBAN.QVN", read_file(kExamples / "KESTOBAN.QVN"));
-    dir.put("GAS.STO", read_file(kExamples / "GAS.STO"));
-    io::ScriptConsole console(answers);
-    auto run = std::make_unique<Run>(console, dir.folders());
-    EXPECT_EQ(run_dialogue(*run), 0) << console.err;
-    EXPECT_TRUE(console.unread().empty()) << "answers left over";
-}
+void expect_runs(const std::string& answers) { files_of_run(answers); }
 
 // The answers of a water with these amount lines (slots 3 on, a form after
 // its amount), pH 7 at 25 C, no gas and no run file.
