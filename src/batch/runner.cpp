@@ -131,7 +131,7 @@ public:
         sigemptyset(&set_);
         for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, s);
         pthread_sigmask(SIG_BLOCK, &set_, &old_);
-        signals_ = ::signalfd(-1, &set_, SFD_CLOEXEC);
+        signals_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
         ended_ = ::eventfd(0, EFD_CLOEXEC);
         if (signals_ >= 0 && ended_ >= 0) {
             try {
@@ -148,7 +148,10 @@ public:
             while (::write(ended_, &one, sizeof one) < 0 && errno == EINTR) {
             }
             watcher_.join();
-            pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+            // Once interrupted, the process holds any further signal until
+            // it ends (it ends now, with the batch's status): a second one
+            // that comes as the batch ends is held as one that came before.
+            if (signal_.load() == 0) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
         }
         if (signals_ >= 0) ::close(signals_);
         if (ended_ >= 0) ::close(ended_);
