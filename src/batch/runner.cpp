@@ -254,6 +254,7 @@ private:
 // and what the diagrams and the messages need.
 struct Finished {
     RenderedSample rendered;
+    unsigned worker = 0;  // the worker that made it, and frees it
     std::string label;
     bool ok = false;
     std::optional<SampleFigures> figures;  // with --plot
@@ -356,12 +357,12 @@ public:
     std::vector<ChartRow> temperature_rows;
 
 private:
-    void work();
-    void next_rows();
+    void work(unsigned worker);
+    void next_rows(unsigned worker);
     Finished run_row(const batch::TableRow& row);
     Finished run_job(const batch::Job& job);
     Finished run_in(const batch::Job& job, RunInfo info, int dir);
-    void deposit(std::size_t index, Finished f);
+    void deposit(std::size_t index, Finished f, unsigned worker);
     int to_summary(Finished& f);
     bool stopping() const { return stop_.load() || interrupts_.signal() != 0; }
     void stop(Stop why, const std::string& cause);
@@ -384,6 +385,7 @@ private:
     std::condition_variable room_;
     std::size_t written_ = 0;  // the samples taken to be written, in table order
     bool writing_ = false;     // a worker is writing them
+    std::vector<std::vector<Finished>> spent_;  // for each worker, what it made and was written
     std::map<std::size_t, Finished> waiting_;
     std::size_t done_ = 0;
     std::size_t failed_ = 0;
@@ -406,25 +408,26 @@ void Batch::stop(Stop why, const std::string& cause) {
 
 void Batch::run(unsigned jobs) {
     window_ = 4 * static_cast<std::size_t>(jobs) + 16;
+    spent_.resize(jobs);
     show_progress_ = ::isatty(STDERR_FILENO) == 1;
     {
         std::vector<std::jthread> workers;
         try {
             workers.reserve(jobs);
-            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back([this] { work(); });
+            for (unsigned t = 1; t < jobs; ++t) workers.emplace_back([this, t] { work(t); });
         } catch (const std::system_error&) {
             // A thread the system cannot start: the batch goes on with fewer.
         } catch (const std::bad_alloc&) {
         }
-        work();
+        work(0);
     }  // the workers are joined here
     if (show_progress_) io::write_all(STDERR_FILENO, "\n");
 }
 
 // One worker: whatever goes wrong stops the batch, never the process.
-void Batch::work() {
+void Batch::work(unsigned worker) {
     try {
-        next_rows();
+        next_rows(worker);
     } catch (const std::bad_alloc&) {
         stop(Stop::Memory, "not enough memory for the batch");
     } catch (const std::exception& e) {
@@ -432,13 +435,16 @@ void Batch::work() {
     }
 }
 
-void Batch::next_rows() {
+void Batch::next_rows(unsigned worker) {
     for (;;) {
+        std::vector<Finished> spent;
         {
             std::unique_lock<std::mutex> lock(write_mutex_);
+            spent.swap(spent_[worker]);
             while (!stopping() && pulled_.load() - written_ >= window_)
                 room_.wait_for(lock, std::chrono::milliseconds(100));
         }
+        spent.clear();
         std::optional<batch::TableRow> row;
         std::size_t index = 0;
         {
@@ -458,7 +464,7 @@ void Batch::next_rows() {
             }
             index = pulled_.fetch_add(1);
         }
-        deposit(index, run_row(*row));
+        deposit(index, run_row(*row), worker);
     }
 }
 
@@ -551,7 +557,8 @@ Finished Batch::run_in(const batch::Job& job, RunInfo info, int dir) {
 // A sample's record handed in: it and those after it that wait go to the
 // summary, in table order. One worker at a time writes them, outside the
 // lock: the others hand theirs in and go on to their next row meanwhile.
-void Batch::deposit(std::size_t index, Finished f) {
+void Batch::deposit(std::size_t index, Finished f, unsigned worker) {
+    f.worker = worker;
     std::unique_lock<std::mutex> lock(write_mutex_);
     ++done_;
     if (!f.ok) {
@@ -573,8 +580,12 @@ void Batch::deposit(std::size_t index, Finished f) {
             int err = 0;
             for (Finished& r : ready)
                 if (const int e = to_summary(r); e != 0 && err == 0) err = e;
-            ready.clear();
             lock.lock();
+            // Each worker frees what it made (the next time it looks for
+            // room): memory goes back to the allocator's arena of the thread
+            // that took it, which a free from another thread must lock.
+            for (Finished& r : ready) spent_[r.worker].push_back(std::move(r));
+            ready.clear();
             if (err != 0 && summary_error_ == 0) {
                 summary_error_ = err;
                 if (why_ == Stop::None) {
