@@ -308,11 +308,7 @@ RunInfo info_of(const batch::Job& job, const BatchData& data) {
             if (below == slot) u.why = "below detection (" + cell + ")";
         info.not_analysed.push_back(std::move(u));
     }
-    info.meta = job.meta;
-    info.input_units = job.input_units;
-    info.below_detection = job.below_detection;
-    info.not_analysed_cells = job.not_analysed_cells;
-    info.table_warnings = job.warnings;
+    info.notes = job.notes;
     info.separator = job.separator;
     info.discharge_enthalpy = job.discharge_enthalpy;
     if (job.separator) info.volatile_slots = data.volatile_slots;

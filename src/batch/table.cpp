@@ -254,12 +254,9 @@ struct Sample {
     std::optional<Separator> separator;
     std::optional<double> enthalpy;
     std::optional<double> steam_fraction;  // from the enthalpy, 0 when it does not boil
-    std::string input_units;
-    std::vector<std::string> below_detection;
-    std::vector<std::string> not_analysed_cells;
+    TableNotes notes;  // but the metadata, which the job takes from the row
     std::vector<int> not_analysed;
     std::vector<std::pair<int, std::string>> below_detection_slots;
-    std::vector<std::string> warnings;
 
     double amt(int slot) const { return amount[static_cast<std::size_t>(slot)].value_or(0.0); }
     bool by_weight() const { return unit != WaterUnit::Moles; }
@@ -427,7 +424,7 @@ std::optional<CellAmount> amount_cell(const RowReader& in, Sample& s, int col, i
     if (const std::string* why = std::get_if<std::string>(&read)) throw Fault{in.header(col), *why};
     const AmountCell& a = std::get<AmountCell>(read);
     if (a.kind == CellKind::NotAnalysed) {
-        if (!in.blank(col)) s.not_analysed_cells.push_back(in.header(col));
+        if (!in.blank(col)) s.notes.not_analysed_cells.push_back(in.header(col));
         if (slot > 0 && !s.gas_only) s.not_analysed.push_back(slot);
         return std::nullopt;
     }
@@ -444,7 +441,7 @@ std::optional<CellAmount> amount_cell(const RowReader& in, Sample& s, int col, i
     if (a.kind == CellKind::BelowDetection) {
         // As written, but for the limit's decimal separator.
         const std::string written = a.limit ? "<" + shortest(*a.limit) : std::string(in.value(col));
-        s.below_detection.push_back(in.header(col) + ": " + written);
+        s.notes.below_detection.push_back(in.header(col) + ": " + written);
         value = below_detection_value(a, t.below_detection);
         if (value == 0.0 && slot > 0 && !s.gas_only) {
             s.not_analysed.push_back(slot);
@@ -575,7 +572,7 @@ WaterGiven read_water(const RowReader& in, Sample& s) {
     const LabUnit* row = row_unit(in);
     const RowDensity density = read_density(in, s);
     const std::vector<CellAmount> cells = amount_cells(in, s, given, row);
-    s.input_units = input_units(cells);
+    s.notes.input_units = input_units(cells);
     std::vector<CellUnit> units;
     bool headed = false;  // a heading gives a unit
     for (const CellAmount& a : cells) {
@@ -598,7 +595,7 @@ WaterGiven read_water(const RowReader& in, Sample& s) {
     if (!s.gas_only) {
         s.ph = in.required(Kind::PH, "pH");
         s.tempc = in.required(Kind::TempC, "temperature");
-        s.warnings = implausible(s.ph, s.tempc, s.density);
+        s.notes.warnings = implausible(s.ph, s.tempc, s.density);
     }
     return given;
 }
@@ -967,13 +964,11 @@ RowResult TableReader::Shape::work_out(const TableRow& r) const {
         job.separator = s.separator;
         job.discharge_enthalpy = s.enthalpy;
         job.steam_fraction = s.steam_fraction;
-        for (int col : meta) job.meta.emplace_back(columns[static_cast<std::size_t>(col)].header, in.value(col));
-        job.input_units = s.input_units;
-        job.below_detection = s.below_detection;
-        job.not_analysed_cells = s.not_analysed_cells;
+        job.notes = s.notes;
+        for (int col : meta)
+            job.notes.meta.emplace_back(columns[static_cast<std::size_t>(col)].header, in.value(col));
         job.not_analysed = s.not_analysed;
         job.below_detection_slots = s.below_detection_slots;
-        job.warnings = s.warnings;
         return job;
     } catch (const Fault& f) {
         return RowError{r.row, std::string(in.value(Kind::Sample)), unit_as_given(in), f.column, f.message, {}};

@@ -19,6 +19,7 @@
 #include "batch/lab_cells.hpp"
 #include "interpret/reservoir.hpp"
 #include "model/analysis_units.hpp"
+#include "summary/run_summary.hpp"
 
 namespace halmor::batch {
 
@@ -63,23 +64,14 @@ struct Job {
     std::optional<Separator> separator;
     std::optional<double> discharge_enthalpy;  // kJ/kg
     std::optional<double> steam_fraction;      // max(0, y) of the enthalpy at the separator
-    // The cells that are not chemistry, as headed and as written, in table order.
-    std::vector<std::pair<std::string, std::string>> meta;
-    // The units the row's amounts were given in, as the table names them
-    // ("mg/kg, mg/L"); the dialogue's unit they became is `unit`.
-    std::string input_units;
-    // The amount cells below detection ("Mg (mg/kg): <0.01") and not analysed
-    // ("NH4-N (mg/kg)"), as headed.
-    std::vector<std::string> below_detection;
-    std::vector<std::string> not_analysed_cells;
+    // What the summary shows of the row beside its figures.
+    TableNotes notes;
     // The component slots the row gives no amount for (a blank cell, or no
     // column for it), and those below detection typed as 0: typed as 0 in the
     // dialogue, they count as not analysed in the figures.
     std::vector<int> not_analysed;
     // Of these, the slots below detection, each with its cell ("<0.01", "n.d.").
     std::vector<std::pair<int, std::string>> below_detection_slots;
-    // Values possible but unlikely for a water.
-    std::vector<std::string> warnings;
 };
 
 // A row that cannot run; the other rows go on.

@@ -345,8 +345,8 @@ namespace {
 
 // What a batch row tells of its cells, in a sample's details.
 void put_row_details(nlohmann::ordered_json& details, const RunInfo& info) {
-    if (!info.below_detection.empty()) details["below detection"] = info.below_detection;
-    if (!info.not_analysed_cells.empty()) details["not analysed"] = info.not_analysed_cells;
+    if (!info.notes.below_detection.empty()) details["below detection"] = info.notes.below_detection;
+    if (!info.notes.not_analysed_cells.empty()) details["not analysed"] = info.notes.not_analysed_cells;
 }
 
 }  // namespace
@@ -356,14 +356,14 @@ SampleRecord record_of(const RunInfo& info) {
     SampleRecord rec;
     rec.columns.emplace_back(std::string(col::kSample), info.sample);
     rec.columns.emplace_back(std::string(col::kStatus), info.status);
-    if (!info.table_warnings.empty()) {
+    if (!info.notes.warnings.empty()) {
         std::string text;
-        for (const std::string& w : info.table_warnings) text += (text.empty() ? "" : "; ") + w;
+        for (const std::string& w : info.notes.warnings) text += (text.empty() ? "" : "; ") + w;
         rec.columns.emplace_back(std::string(col::kWarnings), text);
     }
-    if (!info.input_units.empty()) rec.columns.emplace_back(std::string(col::kInputUnits), info.input_units);
+    if (!info.notes.input_units.empty()) rec.columns.emplace_back(std::string(col::kInputUnits), info.notes.input_units);
     rec.columns.emplace_back(std::string(col::kUnit), info.unit);
-    rec.meta = info.meta;
+    rec.meta = info.notes.meta;
     nlohmann::ordered_json details = nlohmann::ordered_json::object();
     if (!info.warnings.empty()) details["warnings"] = info.warnings;
     put_row_details(details, info);
@@ -378,7 +378,7 @@ SampleRecord record_of(const RunResult& result, const RunInfo& info) {
     RunInfo with_unit = info;
     with_unit.unit = name_of(water.unit);
     const ChargeBalance balance = charge_balance(water.sums, with_water_ions(water));
-    if (balance.flag.starts_with("high")) with_unit.table_warnings.push_back("charge balance " + balance.flag);
+    if (balance.flag.starts_with("high")) with_unit.notes.warnings.push_back("charge balance " + balance.flag);
     SampleRecord rec = record_of(with_unit);
     Json details;
     RecordBuilder b(rec, details);

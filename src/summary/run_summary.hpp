@@ -31,6 +31,20 @@ struct Unanalysed {
     std::string why = "not analysed";
 };
 
+// What a batch table's row tells beside its amounts, carried to the summary
+// as it is: its metadata cells (as headed, as written, in table order), the
+// units its amounts were given in ("mg/kg, mg/L"; the dialogue's unit they
+// became is the run's), its amount cells below detection ("Mg (mg/kg):
+// <0.01") and not analysed ("NH4-N (mg/kg)"), and its values that are
+// possible but unlikely for a water.
+struct TableNotes {
+    std::vector<std::pair<std::string, std::string>> meta;
+    std::string input_units;
+    std::vector<std::string> below_detection;
+    std::vector<std::string> not_analysed_cells;
+    std::vector<std::string> warnings;
+};
+
 // How the run went and what it was, as the summary names them.
 struct RunInfo {
     std::string sample;
@@ -45,14 +59,7 @@ struct RunInfo {
     // The slots of the components that leave with the steam (H+, H2O and
     // those of the gases); the others are scaled to the total discharge.
     std::vector<int> volatile_slots;
-    // What a batch row adds: its metadata cells (as headed, as written), the
-    // units its amounts were given in, its amount cells below detection and
-    // not analysed, and its values that are possible but unlikely.
-    std::vector<std::pair<std::string, std::string>> meta;
-    std::string input_units;
-    std::vector<std::string> below_detection;
-    std::vector<std::string> not_analysed_cells;
-    std::vector<std::string> table_warnings;
+    TableNotes notes;  // what a batch row adds
 };
 
 // The status of a run ended by a failure: its diagnostic, as the error

@@ -155,12 +155,12 @@ TEST(LabSheet, WhatARowLeavesForTheSummary) {
         "sample,date,meta:operator,density,pH,temp_C,Na (mg/kg),Mg (mg/kg),K (mg/kg),SiO2 [mg/L]\n"
         "a,2024-03-14,\"Ó. J.\",1.6,15.3,420,10,<0.01,n.a.,5\n");
     const Job& j = job_of(r);
-    EXPECT_EQ(j.meta,
+    EXPECT_EQ(j.notes.meta,
               (std::vector<std::pair<std::string, std::string>>{{"date", "2024-03-14"}, {"meta:operator", "Ó. J."}}));
-    EXPECT_EQ(j.input_units, "mg/kg, mg/L");
+    EXPECT_EQ(j.notes.input_units, "mg/kg, mg/L");
     EXPECT_EQ(j.unit, WaterUnit::MgPerLitre);
-    EXPECT_EQ(j.below_detection, std::vector<std::string>{"Mg (mg/kg): <0.01"});
-    EXPECT_EQ(j.not_analysed_cells, std::vector<std::string>{"K (mg/kg)"});
+    EXPECT_EQ(j.notes.below_detection, std::vector<std::string>{"Mg (mg/kg): <0.01"});
+    EXPECT_EQ(j.notes.not_analysed_cells, std::vector<std::string>{"K (mg/kg)"});
     EXPECT_EQ(j.below_detection_slots, (std::vector<std::pair<int, std::string>>{{11, "<0.01"}}));
     // Every slot up to the highest given but Na+ (8), SiO2 (7) and Mg (typed 0
     // below detection, but not analysed for the figures) has no amount cell.
@@ -168,10 +168,10 @@ TEST(LabSheet, WhatARowLeavesForTheSummary) {
     for (int slot = 1; slot <= 70; ++slot)
         if (slot != 7 && slot != 8) expected.push_back(slot);
     EXPECT_EQ(j.not_analysed, expected);
-    EXPECT_EQ(j.warnings.size(), 3u);
-    EXPECT_NE(j.warnings[0].find("pH 15.3"), std::string::npos);
-    EXPECT_NE(j.warnings[1].find("420"), std::string::npos);
-    EXPECT_NE(j.warnings[2].find("density 1.6"), std::string::npos);
+    EXPECT_EQ(j.notes.warnings.size(), 3u);
+    EXPECT_NE(j.notes.warnings[0].find("pH 15.3"), std::string::npos);
+    EXPECT_NE(j.notes.warnings[1].find("420"), std::string::npos);
+    EXPECT_NE(j.notes.warnings[2].find("density 1.6"), std::string::npos);
 }
 
 TEST(LabSheet, FaultsNameTheirRowAndColumn) {
