@@ -12,6 +12,7 @@
 
 #include "batch/table.hpp"
 #include "io/failure.hpp"
+#include "io/files.hpp"
 #include "io/writing.hpp"
 
 namespace halmor::batch {
@@ -29,15 +30,6 @@ std::pair<std::string, std::string> split(std::string p) {
     const std::size_t slash = p.rfind('/');
     if (slash == std::string::npos) return {".", p};
     return {slash == 0 ? "/" : p.substr(0, slash), p.substr(slash + 1)};
-}
-
-std::string kind_of(mode_t m) {
-    if (S_ISREG(m)) return "a file";
-    if (S_ISFIFO(m)) return "a FIFO";
-    if (S_ISCHR(m)) return "a character device";
-    if (S_ISBLK(m)) return "a block device";
-    if (S_ISSOCK(m)) return "a socket";
-    return "not a folder";
 }
 
 bool has_marker(int folder) {
@@ -189,7 +181,8 @@ void OutputFolder::look(bool force) {
     if (S_ISLNK(st.st_mode))
         refuse(path_ +
                " is a symbolic link: a batch replaces its folder whole and follows no link; give the folder itself");
-    if (!S_ISDIR(st.st_mode)) refuse(path_ + " is " + kind_of(st.st_mode) + ", not a folder");
+    if (!S_ISDIR(st.st_mode))
+        refuse(path_ + " is " + std::string(io::kind_of_file(st.st_mode, "not a folder")) + ", not a folder");
     struct stat parent {};
     if (::fstat(parent_, &parent) == 0 && parent.st_dev != st.st_dev)
         refuse(path_ + " is a mount point: a batch replaces its folder whole, so give a folder inside it, such as " +

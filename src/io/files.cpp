@@ -15,16 +15,17 @@ namespace {
 
 FileId id_of(const struct stat& st) { return {st.st_dev, st.st_ino, true}; }
 
-const char* kind_of_file(mode_t m) {
+}  // namespace
+
+std::string_view kind_of_file(mode_t m, std::string_view otherwise) {
+    if (S_ISREG(m)) return "a file";
     if (S_ISDIR(m)) return "a folder";
     if (S_ISFIFO(m)) return "a FIFO";
     if (S_ISCHR(m)) return "a character device";
     if (S_ISBLK(m)) return "a block device";
     if (S_ISSOCK(m)) return "a socket";
-    return "not a regular file";
+    return otherwise;
 }
-
-}  // namespace
 
 std::string open_failure_text(int dir, int err) {
     if (err == ENOENT) {
@@ -49,7 +50,8 @@ int open_regular_file(int dir, const std::string& name, const std::string& shown
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw Failure(FailureKind::NotRegular, "cannot read " + shown + ": it is " + kind_of_file(st.st_mode));
+        throw Failure(FailureKind::NotRegular, "cannot read " + shown + ": it is " +
+                                                   std::string(kind_of_file(st.st_mode, "not a regular file")));
     }
     return fd;
 }

@@ -103,6 +103,10 @@ private:
 // read SHOWN: it is a FIFO" (a folder, a device...).
 int open_regular_file(int dir, const std::string& name, const std::string& shown);
 
+// What a file of this mode is, for a message ("a FIFO", "a folder"); otherwise
+// for a kind without a name here.
+std::string_view kind_of_file(mode_t mode, std::string_view otherwise);
+
 // Why a file cannot be opened in dir, from the errno of the failed open: a
 // folder that no longer exists is named as such.
 std::string open_failure_text(int dir, int err);
